@@ -1,0 +1,53 @@
+#include "dice/dice_roller.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "dice/dialogue.h"
+#include "dice/number_reader.h"
+#include "dice/roll_table.h"
+
+namespace {
+
+// The one place where a failed write becomes a message and a failure status. Flushes `out`; if
+// any write or flush to it has failed, reports the reason that the failed call left in errno.
+// Everything after the failure was skipped, so errno still holds it.
+int finish_output(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) {
+    return 0;
+  }
+  const int error = errno != 0 ? errno : EIO;
+  err << std::string("dice: write error: ") + std::strerror(error) + "\n" << std::flush;
+  return 1;
+}
+
+}  // namespace
+
+int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,
+                    std::ostream& err) {
+  std::uint32_t seed = 0;
+  std::int32_t roll_count = 0;
+  bool prompted = false;
+
+  if (argc >= 3) {
+    std::istringstream seed_text(argv[1]);
+    read_unsigned(seed_text, seed);
+    std::istringstream count_text(argv[2]);
+    read_signed(count_text, roll_count);
+  } else {
+    prompt_for_parameters(in, out, seed, roll_count);
+    prompted = true;
+  }
+
+  if (out && roll_count > 0) {
+    print_roll_table(out, seed, roll_count);
+    if (prompted && out) {
+      wait_for_return(in, out);
+    }
+  }
+  return finish_output(out, err);
+}

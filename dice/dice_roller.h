@@ -1,0 +1,22 @@
+// The program: where its parameters come from, and what a run does with them.
+
+#ifndef DICE_DICE_ROLLER_H_
+#define DICE_DICE_ROLLER_H_
+
+#include <istream>
+#include <ostream>
+
+// Runs the dice roller and returns the process exit status.
+//
+// `argv` is the argument vector as the process received it (`argc` elements, the program's name
+// first). With two or more parameters the first is the seed and the second the number of rolls;
+// later ones are ignored. With fewer, both are asked for on `out` and read from `in`, and after
+// the table the run waits for the return key. Unreadable numbers count as 0; a count of 0 or less
+// ends the run quietly.
+//
+// Returns 0, or 1 if writing to `out` failed: then it stops at once and writes one line,
+// "dice: write error: " and the system's reason, to `err`. Nothing else goes to `err`.
+int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,
+                    std::ostream& err);
+
+#endif  // DICE_DICE_ROLLER_H_

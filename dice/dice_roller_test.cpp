@@ -1,0 +1,96 @@
+#include "dice/dice_roller.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/failing_output.h"
+#include "testing/reference_table.h"
+
+namespace {
+
+struct RollerRun {
+  int status;
+  std::string output;
+  std::string error;
+  std::string unread_input;
+};
+
+RollerRun run(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), "dice");
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) {
+    argv.push_back(arg.c_str());
+  }
+  argv.push_back(nullptr);
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  RollerRun result;
+  result.status = run_dice_roller(static_cast<int>(args.size()), argv.data(), in, out, err);
+  result.output = out.str();
+  result.error = err.str();
+  in.clear();
+  result.unread_input.assign(std::istreambuf_iterator<char>(in), {});
+  return result;
+}
+
+struct ArgumentCase {
+  std::vector<std::string> args;
+  std::string expected;
+};
+
+TEST(DiceRoller, ReadsSeedAndCountFromTheFirstTwoArguments) {
+  const ArgumentCase cases[] = {
+      {{"5", "25"}, reference_table(5, 30)},
+      {{"abc", "20"}, reference_table(0, 20)},
+      {{"12abc", "7xyz"}, reference_table(12, 10)},
+      {{"-1", "10"}, reference_table(4294967295u, 10)},
+      {{"4294967296", "10"}, reference_table(0, 10)},
+      {{"99999999999999999999", "3"}, reference_table(1661992959u, 10)},
+      {{"5", "+15"}, reference_table(5, 20)},
+      {{"5", "4294967306"}, reference_table(5, 10)},  // 2^32 + 10 wraps to 10
+      {{"", "10"}, reference_table(0, 10)},
+      {{" \t9\n", "\n 10 "}, reference_table(9, 10)},
+      {{"3", "1e3"}, reference_table(3, 10)},
+      {{"1", "25", "extra", "7"}, reference_table(1, 30)},
+      {{"\xc3\xa9", "11"}, reference_table(0, 20)},
+  };
+  for (const ArgumentCase& c : cases) {
+    const RollerRun result = run(c.args, "8\n8\n");
+    EXPECT_EQ(result.output, c.expected) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.unread_input, "8\n8\n") << "standard input is not read";
+  }
+}
+
+TEST(DiceRoller, PrintsNothingForACountThatIsNotPositive) {
+  const std::vector<std::string> counts = {
+      "0", "-3", "abc", "", "+", "-", "2147483648", "4294967295", "\xd9\xa3", "-0", " ",
+  };
+  for (const std::string& count : counts) {
+    const RollerRun result = run({"5", count});
+    EXPECT_EQ(result.output, "") << '"' << count << '"';
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error, "");
+  }
+}
+
+TEST(DiceRoller, ReportsAFailedWriteOnceAndFails) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{30}, std::size_t{200000}}) {
+    FailingOutput full(room, ENOSPC);
+    std::ostream out(&full);
+    std::istringstream in;
+    std::ostringstream err;
+    const char* argv[] = {"dice", "5489", "100000", nullptr};
+    EXPECT_EQ(run_dice_roller(3, argv, in, out, err), 1) << room;
+    EXPECT_EQ(err.str(), "dice: write error: No space left on device\n");
+    EXPECT_EQ(full.text(), reference_table(5489, 100000).substr(0, room));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+// The process entry: binds the dice roller to the standard streams.
+
+#include <iostream>
+
+#include "dice/dice_roller.h"
+
+int main(int argc, char* argv[]) {
+  return run_dice_roller(argc, argv, std::cin, std::cout, std::cerr);
+}

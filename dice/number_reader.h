@@ -1,0 +1,24 @@
+// The one rule by which text becomes a number, for command-line arguments and standard input
+// alike: skip white space, take an optional "+" or "-", then decimal digits. Each digit updates
+// the value as value * 10 + digit modulo 2^32 (no overflow check: long numbers wrap), and a "-"
+// negates the result modulo 2^32. What follows the digits is left unread in the stream.
+//
+// If no digit is found (empty text, a lone sign, letters, end of input), the target keeps its
+// value. The characters the attempt looked at are consumed as far as the first one that is not
+// white space or the sign; that character stays unread.
+
+#ifndef DICE_NUMBER_READER_H_
+#define DICE_NUMBER_READER_H_
+
+#include <cstdint>
+#include <istream>
+
+// Reads a number from `in` into `value` as an unsigned 32-bit word (so "-1" gives 4294967295).
+// Returns whether a number was found; `value` is unchanged when not.
+bool read_unsigned(std::istream& in, std::uint32_t& value);
+
+// Reads a number from `in` into `value`, its 32 bits taken as two's complement (so "4294967295"
+// gives -1). Returns whether a number was found; `value` is unchanged when not.
+bool read_signed(std::istream& in, std::int32_t& value);
+
+#endif  // DICE_NUMBER_READER_H_

@@ -1,0 +1,26 @@
+// The roll table: a header with the seed and the number of rolls, then one line per ten rolls,
+// each roll a pair of six-sided dice drawn from the generator.
+
+#ifndef DICE_ROLL_TABLE_H_
+#define DICE_ROLL_TABLE_H_
+
+#include <cstdint>
+#include <ostream>
+
+// The largest number of rolls a table holds: the largest multiple of ten in 32-bit signed range.
+constexpr std::int32_t kLargestRollCount = 2147483640;
+
+// Rounds a positive `roll_count` up to a multiple of ten. Counts above kLargestRollCount, whose
+// rounding would leave the 32-bit range, give kLargestRollCount.
+std::int32_t rounded_roll_count(std::int32_t roll_count);
+
+// Draws one roll from the generator: `first` from the next word, `second` from the word after it,
+// each the word's remainder modulo 6, plus 1.
+void roll_pair(int& first, int& second);
+
+// Seeds the generator with `seed` and writes the table for `roll_count` (> 0) rolls, rounded up
+// to whole rows of ten, to `out`. Rows go out as they are rolled, in large blocks; memory use does
+// not depend on the count. Stops drawing at the first write that fails, leaving `out` bad.
+void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count);
+
+#endif  // DICE_ROLL_TABLE_H_

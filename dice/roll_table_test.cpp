@@ -1,0 +1,114 @@
+#include "dice/roll_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "random/mersenne_twister.h"
+#include "testing/failing_output.h"
+#include "testing/reference_table.h"
+
+namespace {
+
+std::string table(std::uint32_t seed, std::int32_t roll_count) {
+  std::ostringstream out;
+  print_roll_table(out, seed, roll_count);
+  return out.str();
+}
+
+// The line of the table that holds the row starting at `row_start`.
+std::string row_line(const std::string& text, std::int32_t row_start) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int skip = 0; skip < 2 + row_start / 10; ++skip) {
+    std::getline(lines, line);
+  }
+  std::getline(lines, line);
+  return line;
+}
+
+TEST(RollTable, PrintsThePublishedRowsForSeed1) {
+  EXPECT_EQ(table(1, 25),
+            "RNG Seed = 1\n"
+            "Number of rolls = 30\n"
+            "   0:  2-6  1-3  2-2  6-6  6-1  3-4  5-6  2-1  1-4  3-5  \n"
+            "  10:  1-4  3-5  4-1  5-3  6-5  3-3  4-4  2-4  6-1  3-3  \n" +
+                row_line(reference_table(1, 30), 20) + "\n");
+}
+
+TEST(RollTable, PrintsThePublishedRowsForSeeds5489And0) {
+  EXPECT_EQ(table(5489, 10),
+            "RNG Seed = 5489\n"
+            "Number of rolls = 10\n"
+            "   0:  3-1  3-6  5-2  6-6  1-2  2-6  1-1  6-1  4-5  2-5  \n");
+  EXPECT_EQ(table(0, 1),
+            "RNG Seed = 0\n"
+            "Number of rolls = 10\n"
+            "   0:  3-4  6-1  2-4  2-2  2-4  6-3  1-4  5-3  1-1  3-4  \n");
+}
+
+TEST(RollTable, PrintsTheSeedUnsigned) {
+  EXPECT_EQ(table(4294967295u, 10).substr(0, 23), "RNG Seed = 4294967295\nN");
+}
+
+TEST(RollTable, RoundsUpToWholeRows) {
+  struct {
+    std::int32_t asked;
+    std::int32_t rounded;
+  } const cases[] = {
+      {1, 10},          {9, 10},          {10, 10},
+      {11, 20},         {25, 30},         {2147483630, 2147483630},
+      {2147483631, 2147483640},           {2147483640, 2147483640},
+      {2147483641, 2147483640},           {2147483647, 2147483640},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rounded_roll_count(c.asked), c.rounded) << c.asked;
+  }
+  for (const std::int32_t asked : {1, 10, 11}) {
+    const std::int32_t rounded = rounded_roll_count(asked);
+    EXPECT_EQ(table(77, asked), reference_table(77, rounded)) << asked;
+  }
+}
+
+TEST(RollTable, WidensRowLabelsPastFourCharacters) {
+  const std::string text = table(3, 10001);
+  EXPECT_EQ(row_line(text, 0).substr(0, 7), "   0:  ");
+  EXPECT_EQ(row_line(text, 10).substr(0, 7), "  10:  ");
+  EXPECT_EQ(row_line(text, 100).substr(0, 7), " 100:  ");
+  EXPECT_EQ(row_line(text, 1000).substr(0, 7), "1000:  ");
+  EXPECT_EQ(row_line(text, 9990).substr(0, 7), "9990:  ");
+  EXPECT_EQ(row_line(text, 10000).substr(0, 8), "10000:  ");
+}
+
+// Large enough to fill the row buffer several times over, so rows straddle its flushes.
+TEST(RollTable, MatchesAPlainRenderingAcrossManyBlocks) {
+  for (const std::uint32_t seed : {0u, 5489u, 4294967295u}) {
+    EXPECT_EQ(table(seed, 23456), reference_table(seed, 23460)) << seed;
+  }
+}
+
+TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {
+  FailingOutput full(1000, ENOSPC);
+  std::ostream out(&full);
+  print_roll_table(out, 5489, 2147483647);  // would be 13 GB of text if it went on
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(full.calls_after_failure(), 0);
+  const std::string rows = reference_table(5489, 200);
+  const std::string expected = "RNG Seed = 5489\nNumber of rolls = 2147483640\n" +
+                               rows.substr(rows.find("   0:"));
+  EXPECT_EQ(full.text(), expected.substr(0, 1000));
+
+  // Only the rows of the one block that failed were drawn: find where the generator stands.
+  const std::uint32_t next = next_word();
+  std::mt19937 oracle(5489);
+  int drawn = 0;
+  while (drawn < 100000 && oracle() != next) {
+    ++drawn;
+  }
+  EXPECT_LT(drawn, 100000);
+}
+
+}  // namespace
