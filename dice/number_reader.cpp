@@ -9,7 +9,9 @@ bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 // The rule itself. Works on the stream buffer so that nothing but the rule decides what is
 // consumed: each character is looked at with sgetc() and taken with sbumpc() only if it belongs
@@ -50,7 +52,9 @@ bool read_number_bits(std::istream& in, std::uint32_t& bits) {
 
 }  // namespace
 
-bool read_unsigned(std::istream& in, std::uint32_t& value) { return read_number_bits(in, value); }
+bool read_unsigned(std::istream& in, std::uint32_t& value) {
+  return read_number_bits(in, value);
+}
 
 bool read_signed(std::istream& in, std::int32_t& value) {
   std::uint32_t bits = 0;
@@ -58,7 +62,7 @@ bool read_signed(std::istream& in, std::int32_t& value) {
     return false;
   }
   // Two's complement without relying on an implementation-defined conversion.
-  value = bits <= 0x7fffffffu ? static_cast<std::int32_t>(bits)
-                              : -static_cast<std::int32_t>(~bits) - 1;
+  value =
+      bits <= 0x7fffffffu ? static_cast<std::int32_t>(bits) : -static_cast<std::int32_t>(~bits) - 1;
   return true;
 }

@@ -26,8 +26,8 @@ const ReadCase kReadCases[] = {
     {"-0", true, 0, ""},
     {"-2147483648", true, 2147483648u, ""},
     {"4294967295", true, 4294967295u, ""},
-    {"4294967296", true, 0, ""},                       // 2^32 wraps to 0
-    {"4294967297", true, 1, ""},                       // and on past it
+    {"4294967296", true, 0, ""},                      // 2^32 wraps to 0
+    {"4294967297", true, 1, ""},                      // and on past it
     {"99999999999999999999", true, 1661992959u, ""},  // 10^20 - 1 modulo 2^32
     {"-4294967297", true, 4294967295u, ""},
     {" \t\n\r\v\f17", true, 17, ""},
@@ -46,10 +46,18 @@ const ReadCase kReadCases[] = {
     {"- 5", false, kUntouched, " 5"},  // the sign must touch the digits
     {"+-5", false, kUntouched, "-5"},  // one sign only
     {"--5", false, kUntouched, "-5"},
-    {"0x1f", true, 0, "x1f"},          // decimal only
+    {"0x1f", true, 0, "x1f"},                             // decimal only
     {"\xef\xbc\x95", false, kUntouched, "\xef\xbc\x95"},  // a full-width digit is not a digit
-    {"\xa0" "5", false, kUntouched, "\xa0" "5"},          // nor is a no-break space white space
-    {"\xff" "9", false, kUntouched, "\xff" "9"},
+    {"\xa0"
+     "5",
+     false, kUntouched,
+     "\xa0"
+     "5"},  // nor is a no-break space white space
+    {"\xff"
+     "9",
+     false, kUntouched,
+     "\xff"
+     "9"},
 };
 
 std::string rest_of(std::istream& in) {
@@ -79,7 +87,7 @@ TEST(NumberReader, ReadsSignedAsTwosComplementOfTheSameBits) {
     const char* text;
     std::int32_t value;
   } const signed_cases[] = {
-      {"-3", -3}, {"2147483647", 2147483647}, {"2147483648", INT32_MIN},
+      {"-3", -3},         {"2147483647", 2147483647}, {"2147483648", INT32_MIN},
       {"4294967295", -1}, {"-2147483648", INT32_MIN}, {"+7", 7},
   };
   for (const auto& c : signed_cases) {

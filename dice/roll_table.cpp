@@ -17,8 +17,8 @@ constexpr std::array<PairText, 36> kPairTexts = [] {
   std::array<PairText, 36> texts{};
   for (std::size_t first = 0; first < 6; ++first) {
     for (std::size_t second = 0; second < 6; ++second) {
-      texts[first * 6 + second] = {static_cast<char>('1' + first), '-',
-                                   static_cast<char>('1' + second), ' ', ' ', 0, 0, 0};
+      texts[first * 6 + second] = {
+          static_cast<char>('1' + first), '-', static_cast<char>('1' + second), ' ', ' ', 0, 0, 0};
     }
   }
   return texts;

@@ -59,10 +59,16 @@ TEST(RollTable, RoundsUpToWholeRows) {
     std::int32_t asked;
     std::int32_t rounded;
   } const cases[] = {
-      {1, 10},          {9, 10},          {10, 10},
-      {11, 20},         {25, 30},         {2147483630, 2147483630},
-      {2147483631, 2147483640},           {2147483640, 2147483640},
-      {2147483641, 2147483640},           {2147483647, 2147483640},
+      {1, 10},
+      {9, 10},
+      {10, 10},
+      {11, 20},
+      {25, 30},
+      {2147483630, 2147483630},
+      {2147483631, 2147483640},
+      {2147483640, 2147483640},
+      {2147483641, 2147483640},
+      {2147483647, 2147483640},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rounded_roll_count(c.asked), c.rounded) << c.asked;
@@ -97,8 +103,8 @@ TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {
   EXPECT_TRUE(out.bad());
   EXPECT_EQ(full.calls_after_failure(), 0);
   const std::string rows = reference_table(5489, 200);
-  const std::string expected = "RNG Seed = 5489\nNumber of rolls = 2147483640\n" +
-                               rows.substr(rows.find("   0:"));
+  const std::string expected =
+      "RNG Seed = 5489\nNumber of rolls = 2147483640\n" + rows.substr(rows.find("   0:"));
   EXPECT_EQ(full.text(), expected.substr(0, 1000));
 
   // Only the rows of the one block that failed were drawn: find where the generator stands.

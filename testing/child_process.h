@@ -5,8 +5,9 @@
 #ifndef TESTING_CHILD_PROCESS_H_
 #define TESTING_CHILD_PROCESS_H_
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 // Where the child's standard output goes.
