@@ -79,4 +79,75 @@ TEST(CommandLine, ReportsABrokenPipeWhenSigpipeIsIgnored) {
   EXPECT_EQ(child.error_output(), "dice: write error: Broken pipe\n");
 }
 
+const std::string kPrompts = "Enter RNG Seed: Enter number of rolls: ";
+const std::string kExitPrompt = "Press return to exit\n";
+
+TEST(Interactive, AnswersFromStandardInput) {
+  struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string expected;
+  } const cases[] = {
+      {{}, "1\n25\n\n", kPrompts + reference_table(1, 30) + kExitPrompt},
+      {{}, "7 12\n\n", kPrompts + reference_table(7, 20) + kExitPrompt},
+      {{}, "1\r\n25\r\n\r\n", kPrompts + reference_table(1, 30) + kExitPrompt},
+      {{}, "\n\n  3\n\n\t10\n\n", kPrompts + reference_table(3, 10) + kExitPrompt},
+      {{}, "4\n15xyz\n", kPrompts + reference_table(4, 20) + kExitPrompt},
+      {{}, "-1\n+5", kPrompts + reference_table(4294967295u, 10) + kExitPrompt},
+      {{"99"}, "2\n10\n\n", kPrompts + reference_table(2, 10) + kExitPrompt},
+      {{}, "5\n", kPrompts},        // the input ends after the seed
+      {{}, "", kPrompts},           // no input at all
+      {{}, "abc\n5\n", kPrompts},   // letters stop both reads
+      {{}, "12abc 7\n", kPrompts},  // the count read stops on the letters
+      {{}, "3\n0\n\n", kPrompts},
+      {{}, "3\n-4\n\n", kPrompts},
+  };
+  for (const auto& c : cases) {
+    const ChildRun run = run_child(kDice, c.args, c.input);
+    EXPECT_EQ(run.output, c.expected) << ::testing::PrintToString(c.input);
+    EXPECT_EQ(run.end.exit_status, 0);
+    EXPECT_EQ(run.error, "");
+  }
+}
+
+// The table and the exit prompt reach the pipe before the program blocks, and the program then
+// waits for the user's line. The count's own line end is the first of the two characters read.
+TEST(Interactive, WaitsForReturnAfterTheTable) {
+  ChildProcess child(kDice, {});
+  child.write_input("1\n25\n");
+  const std::string expected = kPrompts + reference_table(1, 30) + kExitPrompt;
+  EXPECT_EQ(child.read_output_until(kExitPrompt), expected);
+  EXPECT_TRUE(child.still_running_after(300));
+  child.write_input("\n");
+  EXPECT_EQ(child.wait().exit_status, 0);
+  EXPECT_EQ(child.read_all_output(), "");
+}
+
+TEST(Interactive, ExtraCharactersAfterTheCountAnswerTheClosingWait) {
+  ChildProcess child(kDice, {});
+  child.write_input("1\n25 \n");  // standard input stays open
+  EXPECT_EQ(child.read_all_output(), kPrompts + reference_table(1, 30) + kExitPrompt);
+  EXPECT_EQ(child.wait().exit_status, 0);
+}
+
+// On a terminal, as a user sees it: each prompt is on the screen before its answer is typed, and
+// the exit prompt before return is pressed. The terminal echoes input and shows line ends as CR LF.
+TEST(Interactive, PromptsOnATerminal) {
+  ChildOptions options;
+  options.terminal = true;
+  ChildProcess child(kDice, {}, options);
+  EXPECT_EQ(child.read_output_until("Enter RNG Seed: "), "Enter RNG Seed: ");
+  child.write_input("5489\n");
+  EXPECT_EQ(child.read_output_until("Enter number of rolls: "), "5489\r\nEnter number of rolls: ");
+  child.write_input("10\n");
+  std::string table = reference_table(5489, 10) + kExitPrompt;
+  for (std::size_t at = 0; (at = table.find('\n', at)) != std::string::npos; at += 2) {
+    table.replace(at, 1, "\r\n");
+  }
+  EXPECT_EQ(child.read_output_until("exit\r\n"), "10\r\n" + table);
+  EXPECT_TRUE(child.still_running_after(300));
+  child.write_input("\n");
+  EXPECT_EQ(child.wait().exit_status, 0);
+}
+
 }  // namespace
