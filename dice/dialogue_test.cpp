@@ -49,27 +49,30 @@ std::string rest_of(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(Dialogue, PromptsForBothValuesAndLeavesTheRestOfTheLine) {
-  std::istringstream in("7\n12 \nnext");
-  std::ostringstream out;
-  std::uint32_t seed = 0;
-  std::int32_t roll_count = 0;
-  prompt_for_parameters(in, out, seed, roll_count);
-  EXPECT_EQ(out.str(), "Enter RNG Seed: Enter number of rolls: ");
-  EXPECT_EQ(seed, 7u);
-  EXPECT_EQ(roll_count, 12);
-  EXPECT_EQ(rest_of(in), " \nnext");
-}
-
-TEST(Dialogue, PromptsTwiceEvenWhenTheInputHasEnded) {
-  std::istringstream in("");
-  std::ostringstream out;
-  std::uint32_t seed = 0;
-  std::int32_t roll_count = 0;
-  prompt_for_parameters(in, out, seed, roll_count);
-  EXPECT_EQ(out.str(), "Enter RNG Seed: Enter number of rolls: ");
-  EXPECT_EQ(seed, 0u);
-  EXPECT_EQ(roll_count, 0);
+TEST(Dialogue, PromptsForBothValuesWhateverTheInput) {
+  struct {
+    const char* input;
+    std::uint32_t seed;
+    std::int32_t roll_count;
+    const char* left;
+  } const cases[] = {
+      {"7\n12 \nnext", 7, 12, " \nnext"},  // what follows the count stays unread
+      {"7 12\n", 7, 12, "\n"},
+      {"", 0, 0, ""},  // both prompts even at the end of the input
+      {"5", 5, 0, ""},
+      {"x 5\n", 0, 0, "x 5\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    std::uint32_t seed = 0;
+    std::int32_t roll_count = 0;
+    prompt_for_parameters(in, out, seed, roll_count);
+    EXPECT_EQ(out.str(), "Enter RNG Seed: Enter number of rolls: ");
+    EXPECT_EQ(seed, c.seed) << c.input;
+    EXPECT_EQ(roll_count, c.roll_count) << c.input;
+    EXPECT_EQ(rest_of(in), c.left) << c.input;
+  }
 }
 
 TEST(Dialogue, ClosingWaitTakesExactlyTwoCharacters) {
