@@ -11,7 +11,7 @@ namespace {
 
 // The text of each of the 36 pairs, "a-b  ", padded to eight bytes so that a pair is copied with
 // one fixed-size store; the pointer then moves on by five.
-constexpr int kPairTextLength = 5;
+constexpr std::size_t kPairTextLength = 5;
 using PairText = std::array<char, 8>;
 constexpr std::array<PairText, 36> kPairTexts = [] {
   std::array<PairText, 36> texts{};
@@ -24,27 +24,49 @@ constexpr std::array<PairText, 36> kPairTexts = [] {
   return texts;
 }();
 
+// The label of the current row, "%4d:  " of its row start, kept as text and counted up by ten in
+// place: cheaper than formatting a number for each of up to 214 million rows. The digits end at
+// kLabelDigitsEnd; the label shown starts at `first`, or earlier to make it four digits wide.
+constexpr std::size_t kLabelDigitsEnd = 10;  // room for 2147483630, the last row start
+constexpr std::size_t kLabelEnd = kLabelDigitsEnd + 3;
+constexpr std::size_t kNarrowestLabelStart = kLabelDigitsEnd - 4;
+struct RowLabel {
+  char text[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ':', ' ', ' '};
+  std::size_t first = kLabelDigitsEnd - 1;
+};
+
+// Adds ten to the label's number: one to its tens digit, carrying leftwards.
+void advance_row_label(RowLabel& label) {
+  std::size_t digit = kLabelDigitsEnd - 2;
+  while (label.text[digit] == '9') {
+    label.text[digit--] = '0';
+  }
+  if (label.text[digit] == ' ') {
+    label.text[digit] = '1';
+    label.first = std::min(label.first, digit);
+  } else {
+    ++label.text[digit];
+  }
+}
+
 // Room for the longest row: a ten-digit label, ":  ", ten pairs, the line end, and the padding
 // that the last pair's eight-byte store writes past the text.
 constexpr std::size_t kMaxRowLength = 10 + 3 + 10 * kPairTextLength + 1 + 8;
 constexpr std::size_t kBufferSize = 1 << 16;
 
-// Writes `value` in decimal, right-aligned in at least `width` characters, and returns the end.
-char* write_number(char* out, std::int64_t value, int width) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  const int length = static_cast<int>(result.ptr - digits);
-  for (int pad = width - length; pad > 0; --pad) {
-    *out++ = ' ';
-  }
-  std::memcpy(out, digits, static_cast<std::size_t>(length));
-  return out + length;
+// Writes `value` in decimal at `out` and returns the number of characters written. (Positions
+// are kept as offsets into the caller's buffer rather than returned pointers, so that the compiler
+// can see that row text never overlaps the generator state, and keeps the state's index in a
+// register while rolling.)
+std::size_t write_number(char* out, std::int64_t value) {
+  const auto result = std::to_chars(out, out + 24, value);
+  return static_cast<std::size_t>(result.ptr - out);
 }
 
-char* write_text(char* out, const char* text) {
+std::size_t write_text(char* out, const char* text) {
   const std::size_t length = std::strlen(text);
   std::memcpy(out, text, length);
-  return out + length;
+  return length;
 }
 
 }  // namespace
@@ -65,31 +87,34 @@ void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_c
   seed_generator(seed);
 
   char buffer[kBufferSize];
-  char* end = buffer;
-  end = write_text(end, "RNG Seed = ");
-  end = write_number(end, seed, 0);
-  end = write_text(end, "\nNumber of rolls = ");
-  end = write_number(end, rounded_count, 0);
-  *end++ = '\n';
+  std::size_t used = 0;
+  used += write_text(buffer + used, "RNG Seed = ");
+  used += write_number(buffer + used, seed);
+  used += write_text(buffer + used, "\nNumber of rolls = ");
+  used += write_number(buffer + used, rounded_count);
+  buffer[used++] = '\n';
 
+  RowLabel label;
   for (std::int32_t row_start = 0; row_start < rounded_count; row_start += 10) {
-    if (static_cast<std::size_t>(buffer + kBufferSize - end) < kMaxRowLength) {
-      if (!out.write(buffer, end - buffer)) {
+    if (kBufferSize - used < kMaxRowLength) {
+      if (!out.write(buffer, static_cast<std::streamsize>(used))) {
         return;
       }
-      end = buffer;
+      used = 0;
     }
-    end = write_number(end, row_start, 4);
-    end = write_text(end, ":  ");
+    const std::size_t label_start = std::min(label.first, kNarrowestLabelStart);
+    std::memcpy(buffer + used, label.text + label_start, kLabelEnd - label_start);
+    used += kLabelEnd - label_start;
     for (int roll = 0; roll < 10; ++roll) {
       int first = 0;
       int second = 0;
       roll_pair(first, second);
       const auto pair = static_cast<std::size_t>((first - 1) * 6 + (second - 1));
-      std::memcpy(end, kPairTexts[pair].data(), sizeof(PairText));
-      end += kPairTextLength;
+      std::memcpy(buffer + used, kPairTexts[pair].data(), sizeof(PairText));
+      used += kPairTextLength;
     }
-    *end++ = '\n';
+    buffer[used++] = '\n';
+    advance_row_label(label);
   }
-  out.write(buffer, end - buffer);
+  out.write(buffer, static_cast<std::streamsize>(used));
 }
