@@ -45,6 +45,15 @@ TEST(CommandLine, ReportsAFullDisk) {
   }
 }
 
+// The first prompt cannot be written: the run ends at once instead of waiting for answers.
+TEST(Interactive, StopsAtAPromptThatCannotBeWritten) {
+  ChildOptions options;
+  options.output = OutputTo::kDevFull;
+  ChildProcess child(kDice, {}, options);  // standard input stays open
+  EXPECT_EQ(child.wait().exit_status, 1);
+  EXPECT_EQ(child.error_output(), "dice: write error: No space left on device\n");
+}
+
 TEST(CommandLine, ReportsAClosedOutput) {
   ChildOptions options;
   options.output = OutputTo::kClosed;

@@ -1,7 +1,5 @@
 #include "dice/number_reader.h"
 
-#include <string>
-
 namespace {
 
 // The classic white-space set, spelled out so that no locale can change it.
@@ -14,10 +12,10 @@ bool is_digit(int c) {
 }
 
 // The rule itself. Works on the stream buffer so that nothing but the rule decides what is
-// consumed: each character is looked at with sgetc() and taken with sbumpc() only if it belongs
-// to the number. A failed read leaves the stream usable for the next one (a lone "+" followed by
-// a line holding 5 fails, and the next read finds the 5). At the end of the input it sets eofbit,
-// so that every later read returns at once.
+// consumed: a character is only looked at (sgetc) until it is known to belong to the number, and
+// only then taken (snextc takes it and looks at the next). A failed read leaves the stream usable
+// for the next one (a lone "+" followed by a line holding 5 fails, and the next read finds the 5).
+// At the end of the input it sets eofbit, so that every later read returns at once.
 bool read_number_bits(std::istream& in, std::uint32_t& bits) {
   using traits = std::istream::traits_type;
   std::streambuf* source = in.rdbuf();

@@ -4,8 +4,8 @@
 // negates the result modulo 2^32. What follows the digits is left unread in the stream.
 //
 // If no digit is found (empty text, a lone sign, letters, end of input), the target keeps its
-// value. The characters the attempt looked at are consumed as far as the first one that is not
-// white space or the sign; that character stays unread.
+// value. The white space and the sign it passed over are consumed; the first other character stays
+// unread for the next read.
 
 #ifndef DICE_NUMBER_READER_H_
 #define DICE_NUMBER_READER_H_
