@@ -93,4 +93,33 @@ TEST(DiceRoller, ReportsAFailedWriteOnceAndFails) {
   }
 }
 
+// A prompt that cannot be written ends the run at once: nothing more is read from standard input,
+// so nobody waits at a prompt they cannot see.
+TEST(DiceRoller, StopsAtAPromptThatCannotBeWritten) {
+  const std::string first_prompt = "Enter RNG Seed: ";
+  const std::string prompts = first_prompt + "Enter number of rolls: ";
+  const std::string table = reference_table(1, 30);
+  const struct {
+    std::size_t room;
+    std::string unread_input;
+  } cases[] = {
+      {0, "1\n25\n\nmore"},                             // the seed prompt
+      {first_prompt.size(), "\n25\n\nmore"},            // the count prompt
+      {prompts.size() + table.size(), "\n\nmore"},      // the exit prompt
+      {prompts.size() + table.size() + 5, "\n\nmore"},  // the exit prompt, cut short
+  };
+  for (const auto& c : cases) {
+    FailingOutput full(c.room, ENOSPC);
+    std::ostream out(&full);
+    std::istringstream in("1\n25\n\nmore");
+    std::ostringstream err;
+    const char* argv[] = {"dice", nullptr};
+    EXPECT_EQ(run_dice_roller(1, argv, in, out, err), 1) << c.room;
+    EXPECT_EQ(err.str(), "dice: write error: No space left on device\n");
+    EXPECT_EQ(full.text(), (prompts + table + "Press return to exit\n").substr(0, c.room));
+    in.clear();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.unread_input) << c.room;
+  }
+}
+
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "testing/child_process.h"
 #include "testing/reference_table.h"
+#include "testing/same_text.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ TEST(CommandLine, PrintsTheTableAndExitsZero) {
   };
   for (const auto& c : cases) {
     const ChildRun run = run_child(kDice, c.args);
-    EXPECT_EQ(run.output, c.expected) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(same_text(run.output, c.expected)) << ::testing::PrintToString(c.args);
     EXPECT_EQ(run.end.exit_status, 0);
     EXPECT_EQ(run.error, "");
   }
@@ -90,6 +93,60 @@ TEST(CommandLine, ReportsABrokenPipeWhenSigpipeIsIgnored) {
 
 const std::string kPrompts = "Enter RNG Seed: Enter number of rolls: ";
 const std::string kExitPrompt = "Press return to exit\n";
+
+// The reader goes away while the program waits for an answer; standard input stays open. Writing
+// the next prompt (the count's, or the table and the exit prompt) fails, and the program must end
+// then instead of waiting for more input.
+TEST(Interactive, StopsWhenTheReaderOfItsPromptsHasGone) {
+  for (const bool answer_seed_first : {false, true}) {
+    ChildOptions options;
+    options.ignore_sigpipe = true;
+    ChildProcess child(kDice, {}, options);
+    EXPECT_EQ(child.read_output_until("Enter RNG Seed: "), "Enter RNG Seed: ");
+    if (answer_seed_first) {
+      child.write_input("1\n");
+      EXPECT_EQ(child.read_output_until("rolls: "), "Enter number of rolls: ");
+    }
+    child.close_output();
+    child.write_input(answer_seed_first ? "25\n" : "1\n");
+    EXPECT_EQ(child.wait().exit_status, 1) << answer_seed_first;
+    EXPECT_EQ(child.error_output(), "dice: write error: Broken pipe\n");
+  }
+}
+
+// Standard input from a file that holds the answers of several runs: each run leaves the file's
+// offset just past the last character it took, so that the next program reads on from there.
+TEST(Interactive, LeavesUnreadInputInTheFileForTheNextProgram) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string answers = "1 25\n\n5489\n10\n\n 3\n-4\nabc\n";
+  ASSERT_EQ(std::fwrite(answers.data(), 1, answers.size(), file), answers.size());
+  ASSERT_EQ(std::fflush(file), 0);
+  const int fd = fileno(file);
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+    std::string left;
+  } runs[] = {
+      {{}, kPrompts + reference_table(1, 30) + kExitPrompt, "5489\n10\n\n 3\n-4\nabc\n"},
+      {{}, kPrompts + reference_table(5489, 10) + kExitPrompt, " 3\n-4\nabc\n"},
+      {{}, kPrompts, "\nabc\n"},                         // a negative count: no closing wait
+      {{"7", "10"}, reference_table(7, 10), "\nabc\n"},  // arguments: nothing is read
+      {{}, kPrompts, "abc\n"},                           // letters stop both reads, and stay
+  };
+  for (const auto& run : runs) {
+    ChildOptions options;
+    options.input_fd = fd;
+    const ChildRun result = run_child(kDice, run.args, "", options);
+    EXPECT_EQ(result.output, run.output);
+    EXPECT_EQ(result.end.exit_status, 0);
+    const off_t offset = lseek(fd, 0, SEEK_CUR);
+    EXPECT_EQ(answers.substr(static_cast<std::size_t>(offset)), run.left)
+        << "after " << ::testing::PrintToString(run.args);
+  }
+  std::fclose(file);
+}
 
 TEST(Interactive, AnswersFromStandardInput) {
   struct {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstdio>
 #include <cstring>
 
+#include "dice/row_label.h"
 #include "random/mersenne_twister.h"
 
 namespace {
@@ -24,50 +25,15 @@ constexpr std::array<PairText, 36> kPairTexts = [] {
   return texts;
 }();
 
-// The label of the current row, "%4d:  " of its row start, kept as text and counted up by ten in
-// place: cheaper than formatting a number for each of up to 214 million rows. The digits end at
-// kLabelDigitsEnd; the label shown starts at `first`, or earlier to make it four digits wide.
-constexpr std::size_t kLabelDigitsEnd = 10;  // room for 2147483630, the last row start
-constexpr std::size_t kLabelEnd = kLabelDigitsEnd + 3;
-constexpr std::size_t kNarrowestLabelStart = kLabelDigitsEnd - 4;
-struct RowLabel {
-  char text[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ':', ' ', ' '};
-  std::size_t first = kLabelDigitsEnd - 1;
-};
-
-// Adds ten to the label's number: one to its tens digit, carrying leftwards.
-void advance_row_label(RowLabel& label) {
-  std::size_t digit = kLabelDigitsEnd - 2;
-  while (label.text[digit] == '9') {
-    label.text[digit--] = '0';
-  }
-  if (label.text[digit] == ' ') {
-    label.text[digit] = '1';
-    label.first = std::min(label.first, digit);
-  } else {
-    ++label.text[digit];
-  }
-}
-
-// Room for the longest row: a ten-digit label, ":  ", ten pairs, the line end, and the padding
-// that the last pair's eight-byte store writes past the text.
-constexpr std::size_t kMaxRowLength = 10 + 3 + 10 * kPairTextLength + 1 + 8;
+// The room a row needs in the buffer: the longest label, ten pairs and the line end, and the
+// padding that the last pair's eight-byte store writes past the text. A new row is only begun
+// with this much room left.
+constexpr std::size_t kRowRoom = 80;
+static_assert(kRowRoom >= kLongestRowLabel + 10 * kPairTextLength +
+                              (sizeof(PairText) - kPairTextLength) + 1,
+              "the pairs' stores stay within the room kept for a row");
+static_assert(kRowRoom >= kRowLabelCopySize, "the label's store stays within the room");
 constexpr std::size_t kBufferSize = 1 << 16;
-
-// Writes `value` in decimal at `out` and returns the number of characters written. (Positions
-// are kept as offsets into the caller's buffer rather than returned pointers, so that the compiler
-// can see that row text never overlaps the generator state, and keeps the state's index in a
-// register while rolling.)
-std::size_t write_number(char* out, std::int64_t value) {
-  const auto result = std::to_chars(out, out + 24, value);
-  return static_cast<std::size_t>(result.ptr - out);
-}
-
-std::size_t write_text(char* out, const char* text) {
-  const std::size_t length = std::strlen(text);
-  std::memcpy(out, text, length);
-  return length;
-}
 
 }  // namespace
 
@@ -85,26 +51,29 @@ void roll_pair(int& first, int& second) {
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count) {
   const std::int32_t rounded_count = rounded_roll_count(roll_count);
   seed_generator(seed);
+  char header[64];
+  const int length = std::snprintf(header, sizeof header, "RNG Seed = %u\nNumber of rolls = %d\n",
+                                   static_cast<unsigned>(seed), static_cast<int>(rounded_count));
+  if (out.write(header, length)) {
+    print_roll_rows(out, 0, rounded_count);
+  }
+}
 
+// Positions are kept as offsets into the buffer rather than pointers, so that the compiler can see
+// that row text never overlaps the generator state, and keeps the state's index in a register.
+void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start) {
   char buffer[kBufferSize];
   std::size_t used = 0;
-  used += write_text(buffer + used, "RNG Seed = ");
-  used += write_number(buffer + used, seed);
-  used += write_text(buffer + used, "\nNumber of rolls = ");
-  used += write_number(buffer + used, rounded_count);
-  buffer[used++] = '\n';
-
-  RowLabel label;
-  for (std::int32_t row_start = 0; row_start < rounded_count; row_start += 10) {
-    if (kBufferSize - used < kMaxRowLength) {
+  RowLabel label = row_label_at(first_row_start);
+  for (std::int32_t row_start = first_row_start; row_start < end_row_start; row_start += 10) {
+    if (kBufferSize - used < kRowRoom) {
       if (!out.write(buffer, static_cast<std::streamsize>(used))) {
         return;
       }
       used = 0;
     }
-    const std::size_t label_start = std::min(label.first, kNarrowestLabelStart);
-    std::memcpy(buffer + used, label.text + label_start, kLabelEnd - label_start);
-    used += kLabelEnd - label_start;
+    std::memcpy(buffer + used, label.text + label.first, kRowLabelCopySize);
+    used += label.length;
     for (int roll = 0; roll < 10; ++roll) {
       int first = 0;
       int second = 0;

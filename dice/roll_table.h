@@ -23,4 +23,11 @@ void roll_pair(int& first, int& second);
 // not depend on the count. Stops drawing at the first write that fails, leaving `out` bad.
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count);
 
+// Writes the rows whose row starts run from `first_row_start` up to, not including,
+// `end_row_start` (multiples of ten), drawing from the generator as it stands: the part of
+// print_roll_table() after the header. The rows' dice do not depend on their labels, so a test can
+// write rows with the widest labels without drawing billions of words first. Stops drawing at the
+// first write that fails.
+void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start);
+
 #endif  // DICE_ROLL_TABLE_H_

@@ -10,6 +10,7 @@
 #include "random/mersenne_twister.h"
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
+#include "testing/same_text.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(RollTable, RoundsUpToWholeRows) {
   }
   for (const std::int32_t asked : {1, 10, 11}) {
     const std::int32_t rounded = rounded_roll_count(asked);
-    EXPECT_EQ(table(77, asked), reference_table(77, rounded)) << asked;
+    EXPECT_TRUE(same_text(table(77, asked), reference_table(77, rounded))) << asked;
   }
 }
 
@@ -92,7 +93,29 @@ TEST(RollTable, WidensRowLabelsPastFourCharacters) {
 // Large enough to fill the row buffer several times over, so rows straddle its flushes.
 TEST(RollTable, MatchesAPlainRenderingAcrossManyBlocks) {
   for (const std::uint32_t seed : {0u, 5489u, 4294967295u}) {
-    EXPECT_EQ(table(seed, 23456), reference_table(seed, 23460)) << seed;
+    EXPECT_TRUE(same_text(table(seed, 23456), reference_table(seed, 23460))) << seed;
+  }
+}
+
+// Rows with nine- and ten-digit labels, up to the last row of the largest table, written without
+// drawing the billions of words before them. Each range fills the row buffer many times over, so
+// a row that needs more room than the buffer keeps for it writes past the buffer (which the
+// sanitizer build reports) or breaks the text.
+TEST(RollTable, WritesTheWidestRowLabels) {
+  const struct {
+    std::int32_t first_row_start;
+    std::int32_t end_row_start;
+  } ranges[] = {
+      {999900000, 1000100000},
+      {2147383640, 2147483640},
+  };
+  for (const auto& range : ranges) {
+    seed_generator(99);
+    std::ostringstream out;
+    print_roll_rows(out, range.first_row_start, range.end_row_start);
+    EXPECT_TRUE(
+        same_text(out.str(), reference_rows(99, range.first_row_start, range.end_row_start)))
+        << range.first_row_start;
   }
 }
 

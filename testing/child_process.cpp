@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kReadDeadlineMs = 20000;
-constexpr int kWaitDeadlineMs = 60000;
+constexpr int kWaitDeadlineMs = 20000;  // below the tests' own time limit
 
 void check(bool ok, const char* what) {
   if (!ok) {
@@ -73,7 +73,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   pid_ = fork();
   check(pid_ >= 0, "fork");
   if (pid_ == 0) {
-    dup2(input[0], 0);
+    dup2(options.input_fd >= 0 ? options.input_fd : input[0], 0);
     switch (options.output) {
       case OutputTo::kPipe:
         dup2(output[1], 1);
@@ -100,6 +100,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   close(output[1]);
   input_fd_ = input[1];
   output_fd_ = output[0];
+  if (options.input_fd >= 0) {
+    close_input();
+  }
 }
 
 ChildProcess::~ChildProcess() {

@@ -19,6 +19,9 @@ struct ChildOptions {
   bool ignore_sigpipe = false;
   // Give the child a pseudo-terminal as standard input and output.
   bool terminal = false;
+  // If 0 or more, the child's standard input is this file descriptor (an open file, say) instead
+  // of a pipe that the test writes to. The child shares its file offset.
+  int input_fd = -1;
 };
 
 // How a child ended.

@@ -4,12 +4,18 @@
 #include <random>
 
 std::string reference_table(std::uint32_t seed, std::int32_t rounded_count) {
+  char header[64];
+  std::snprintf(header, sizeof header, "RNG Seed = %u\nNumber of rolls = %d\n", seed,
+                rounded_count);
+  return header + reference_rows(seed, 0, rounded_count);
+}
+
+std::string reference_rows(std::uint32_t seed, std::int32_t first_row_start,
+                           std::int32_t end_row_start) {
   std::mt19937 generator(seed);
   std::string text;
   char line[64];
-  std::snprintf(line, sizeof line, "RNG Seed = %u\nNumber of rolls = %d\n", seed, rounded_count);
-  text += line;
-  for (std::int32_t row_start = 0; row_start < rounded_count; row_start += 10) {
+  for (std::int32_t row_start = first_row_start; row_start < end_row_start; row_start += 10) {
     std::snprintf(line, sizeof line, "%4d:  ", row_start);
     text += line;
     for (int roll = 0; roll < 10; ++roll) {

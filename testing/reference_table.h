@@ -10,4 +10,10 @@
 // The header and all rows for `seed` and `rounded_count` (a multiple of ten) rolls.
 std::string reference_table(std::uint32_t seed, std::int32_t rounded_count);
 
+// The rows of a table for `seed` labelled from `first_row_start` up to, not including,
+// `end_row_start`, with the dice of the table's first rows: what print_roll_rows() writes when
+// the generator has just been seeded with `seed`.
+std::string reference_rows(std::uint32_t seed, std::int32_t first_row_start,
+                           std::int32_t end_row_start);
+
 #endif  // TESTING_REFERENCE_TABLE_H_
