@@ -3,7 +3,9 @@
 #include <iostream>
 
 #include "dice/dice_roller.h"
+#include "dice/standard_output.h"
 
 int main(int argc, char* argv[]) {
+  prepare_standard_output();
   return run_dice_roller(argc, argv, std::cin, std::cout, std::cerr);
 }

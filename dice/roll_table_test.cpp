@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "random/mersenne_twister.h"
 #include "testing/failing_output.h"
@@ -14,10 +16,22 @@
 
 namespace {
 
-std::string table(std::uint32_t seed, std::int32_t roll_count) {
+std::string table(std::uint32_t seed, std::int32_t roll_count,
+                  RollPath path = fastest_roll_path()) {
   std::ostringstream out;
-  print_roll_table(out, seed, roll_count);
+  print_roll_table(out, seed, roll_count, path);
   return out.str();
+}
+
+// The paths that this processor can take; the portable one is always among them.
+std::vector<RollPath> available_paths() {
+  std::vector<RollPath> paths;
+  for (const RollPath path : {RollPath::kPortable, RollPath::kAvx2}) {
+    if (roll_path_available(path)) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
 }
 
 // The line of the table that holds the row starting at `row_start`.
@@ -94,6 +108,39 @@ TEST(RollTable, WidensRowLabelsPastFourCharacters) {
 TEST(RollTable, MatchesAPlainRenderingAcrossManyBlocks) {
   for (const std::uint32_t seed : {0u, 5489u, 4294967295u}) {
     EXPECT_TRUE(same_text(table(seed, 23456), reference_table(seed, 23460))) << seed;
+  }
+}
+
+// Every path this processor can take prints the same bytes: for counts that end inside a block of
+// generator words and inside a group of blocks, and for tables that fill the row buffer many
+// times over.
+TEST(RollTable, EveryAvailablePathPrintsTheSameTable) {
+  ASSERT_TRUE(roll_path_available(RollPath::kPortable));
+  for (const RollPath path : available_paths()) {
+    for (const std::int32_t rounded : {10, 310, 320, 1560, 1570, 3120, 23460, 200000}) {
+      for (const std::uint32_t seed : {0u, 5489u}) {
+        EXPECT_TRUE(same_text(table(seed, rounded, path), reference_table(seed, rounded)))
+            << "path " << static_cast<int>(path) << ", seed " << seed << ", " << rounded;
+      }
+    }
+  }
+  std::cout << "paths available here: " << available_paths().size() << "\n";
+}
+
+// Rows drawn from a generator that stands anywhere in its sequence, not only at the start of a
+// block of words.
+TEST(RollTable, RowsContinueFromWhereverTheGeneratorStands) {
+  for (const RollPath path : available_paths()) {
+    for (const unsigned words_before : {1u, 20u, 623u, 624u, 4000u}) {
+      seed_generator(11);
+      for (unsigned word = 0; word < words_before; ++word) {
+        next_word();
+      }
+      std::ostringstream out;
+      print_roll_rows(out, 0, 20000, path);
+      EXPECT_TRUE(same_text(out.str(), reference_rows(11, 0, 20000, words_before)))
+          << "path " << static_cast<int>(path) << ", after " << words_before << " words";
+    }
   }
 }
 

@@ -16,6 +16,9 @@ constexpr std::size_t kLongestRowLabel = 13;
 // copy is faster than one of the label's own length. The bytes after the label are padding.
 constexpr std::size_t kRowLabelCopySize = 16;
 
+// Where the digits end in the text: they are right-aligned before this index, ":  " follows.
+constexpr std::size_t kRowLabelDigitsEnd = 10;
+
 // A row label as text. The digits end at a fixed place; `first` is where the visible label
 // starts, so the label is `text + first`, `length` characters long.
 struct RowLabel {
@@ -27,7 +30,24 @@ struct RowLabel {
 // The label of the row that starts at `row_start` (0 or more, a multiple of ten).
 RowLabel row_label_at(std::int32_t row_start);
 
-// Turns the label into that of the next row: its number plus ten.
-void advance_row_label(RowLabel& label);
+// Makes the label start at `first_digit`, or further left if it has fewer than four digits.
+void widen_row_label(RowLabel& label, std::size_t first_digit);
+
+// Turns the label into that of the next row: its number plus ten. Inline: it runs once a row.
+inline void advance_row_label(RowLabel& label) {
+  // One more in the tens digit, carrying leftwards over nines.
+  std::size_t digit = kRowLabelDigitsEnd - 2;
+  while (label.text[digit] == '9') {
+    label.text[digit--] = '0';
+  }
+  if (label.text[digit] == ' ') {
+    label.text[digit] = '1';
+    if (digit < label.first) {
+      widen_row_label(label, digit);
+    }
+  } else {
+    ++label.text[digit];
+  }
+}
 
 #endif  // DICE_ROW_LABEL_H_

@@ -6,19 +6,31 @@
 // words. Its period is 2^19937 - 1 and its output is equidistributed in up to 623 dimensions; it is
 // not suitable for cryptography. It is not thread-safe: one thread owns it.
 //
-// Use: seed_generator() once, then next_word() as often as needed. Every 624th draw (the first one
-// after seeding included) first regenerates the whole block of state words.
+// Use: seed_generator() once, then next_word() as often as needed, or draw_block() for 624 words
+// at a time. Every 624th draw (the first one after seeding included) first regenerates the whole
+// block of state words.
 
 #ifndef RANDOM_MERSENNE_TWISTER_H_
 #define RANDOM_MERSENNE_TWISTER_H_
 
 #include <cstdint>
 
+// Makes sure that a function is inlined, also into a caller compiled for a wider instruction set,
+// where the compiler then vectorises it with the wider instructions.
+#if defined(__GNUC__) || defined(__clang__)
+#define RANDOM_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define RANDOM_ALWAYS_INLINE inline
+#endif
+
+// The number of state words: one regeneration gives this many words.
+constexpr int kGeneratorBlockSize = 624;
+
 // The generator's state. The process-wide instance starts all zero and must be seeded before the
 // first draw.
 struct GeneratorState {
   // The state words, untempered.
-  std::uint32_t words[624];
+  std::uint32_t words[kGeneratorBlockSize];
   // Index of the word the next draw tempers, 0 to 623 between draws. 0 also means that the block
   // is regenerated before that draw.
   std::int32_t next_index;
@@ -34,21 +46,68 @@ void seed_generator(std::uint32_t seed);
 // The twist: replaces all 624 state words, in place, with the next block. Called by next_word().
 void regenerate_words();
 
+// The twist itself, on the 624 words at `w`; inline, so that draw_block() compiles it for its
+// caller's instruction set. One pass, i from 0 to 623, split where the partner index wraps so that
+// each loop has fixed offsets and vectorises. From i = 227 on, the partner w[i - 227] has already
+// been replaced in this pass, and the last step reads the new w[0]: that is the published
+// algorithm, and a version with a separate output block would give another sequence.
+RANDOM_ALWAYS_INLINE void twist_words(std::uint32_t* w) {
+  constexpr int kPartnerOffset = 397;                          // word i is mixed with i + 397
+  constexpr int kWrap = kGeneratorBlockSize - kPartnerOffset;  // 227
+  // The top bit of `word`, the low 31 bits of the word after it, and the partner word, combined.
+  const auto twist = [](std::uint32_t word, std::uint32_t next, std::uint32_t partner) {
+    const std::uint32_t y = (word & 0x80000000u) | (next & 0x7fffffffu);
+    return partner ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
+  };
+  int i = 0;
+  for (; i < kWrap; ++i) {
+    w[i] = twist(w[i], w[i + 1], w[i + kPartnerOffset]);
+  }
+  for (; i < kGeneratorBlockSize - 1; ++i) {
+    w[i] = twist(w[i], w[i + 1], w[i - kWrap]);
+  }
+  w[kGeneratorBlockSize - 1] = twist(w[kGeneratorBlockSize - 1], w[0], w[kPartnerOffset - 1]);
+}
+
+// Tempering: turns a state word into an output word.
+RANDOM_ALWAYS_INLINE std::uint32_t temper(std::uint32_t y) {
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9d2c5680u;
+  y ^= (y << 15) & 0xefc60000u;
+  y ^= y >> 18;
+  return y;
+}
+
 // Returns the next word of the sequence, tempered. Inline because callers draw billions of words.
 inline std::uint32_t next_word() {
   GeneratorState& state = generator_state;
   if (state.next_index == 0) {
     regenerate_words();
   }
-  std::uint32_t y = state.words[state.next_index];
-  if (++state.next_index == 624) {
+  const std::uint32_t y = state.words[state.next_index];
+  if (++state.next_index == kGeneratorBlockSize) {
     state.next_index = 0;
   }
-  y ^= y >> 11;
-  y ^= (y << 7) & 0x9d2c5680u;
-  y ^= (y << 15) & 0xefc60000u;
-  y ^= y >> 18;
-  return y;
+  return temper(y);
+}
+
+// Draws the next 624 words, exactly those that 624 calls of next_word() would return, and hands
+// them in order to `use(i, word)`, i from 0 to 623. At the start of a block (after seeding, or
+// after any multiple of 624 draws) it regenerates the block and tempers all of it in one loop, into
+// which the compiler can fold `use` and vectorise the whole; elsewhere it draws word by word.
+template <typename Use>
+RANDOM_ALWAYS_INLINE void draw_block(Use&& use) {
+  if (generator_state.next_index != 0) {
+    for (int i = 0; i < kGeneratorBlockSize; ++i) {
+      use(i, next_word());
+    }
+    return;
+  }
+  twist_words(generator_state.words);
+  const std::uint32_t* w = generator_state.words;
+  for (int i = 0; i < kGeneratorBlockSize; ++i) {
+    use(i, temper(w[i]));
+  }
 }
 
 #endif  // RANDOM_MERSENNE_TWISTER_H_

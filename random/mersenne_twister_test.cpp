@@ -58,4 +58,25 @@ TEST(MersenneTwister, ReseedingMidBlockStartsTheSequenceAgain) {
   EXPECT_EQ(next_word(), 581869302u);
 }
 
+// A block at a time from the start of a block, and word by word from anywhere else: the same
+// words as the standard library's, in the same order, and the sequence goes on from there.
+TEST(MersenneTwister, DrawsABlockAtATimeAsWordByWord) {
+  for (const int words_before : {0, 1, 623, 624, 1000}) {
+    std::mt19937 oracle(5489);
+    seed_generator(5489);
+    for (int draw = 0; draw < words_before; ++draw) {
+      ASSERT_EQ(next_word(), oracle());
+    }
+    for (int block = 0; block < 3; ++block) {
+      int next_i = 0;
+      draw_block([&](int i, std::uint32_t word) {
+        ASSERT_EQ(i, next_i++);
+        ASSERT_EQ(word, oracle()) << "after " << words_before << " words, block " << block;
+      });
+      EXPECT_EQ(next_i, 624);
+    }
+    EXPECT_EQ(next_word(), oracle()) << "after " << words_before << " words and three blocks";
+  }
+}
+
 }  // namespace

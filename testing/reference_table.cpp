@@ -11,8 +11,9 @@ std::string reference_table(std::uint32_t seed, std::int32_t rounded_count) {
 }
 
 std::string reference_rows(std::uint32_t seed, std::int32_t first_row_start,
-                           std::int32_t end_row_start) {
+                           std::int32_t end_row_start, unsigned long long words_before) {
   std::mt19937 generator(seed);
+  generator.discard(words_before);
   std::string text;
   char line[64];
   for (std::int32_t row_start = first_row_start; row_start < end_row_start; row_start += 10) {

@@ -11,9 +11,10 @@
 std::string reference_table(std::uint32_t seed, std::int32_t rounded_count);
 
 // The rows of a table for `seed` labelled from `first_row_start` up to, not including,
-// `end_row_start`, with the dice of the table's first rows: what print_roll_rows() writes when
-// the generator has just been seeded with `seed`.
+// `end_row_start`, with dice from the words after the first `words_before` of the sequence: what
+// print_roll_rows() writes when the generator has been seeded with `seed` and drawn from that
+// often.
 std::string reference_rows(std::uint32_t seed, std::int32_t first_row_start,
-                           std::int32_t end_row_start);
+                           std::int32_t end_row_start, unsigned long long words_before = 0);
 
 #endif  // TESTING_REFERENCE_TABLE_H_
