@@ -98,7 +98,7 @@ std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, R
 
 // Writes `lead` and then the rows from `first_row_start` up to `end_row_start`.
 void write_lead_and_rows(std::ostream& out, const char* lead, std::int32_t first_row_start,
-                         std::int32_t end_row_start, RollPath path) {
+                         std::int32_t end_row_start, [[maybe_unused]] RollPath path) {
   auto* roll = roll_block_portable;
 #if DICE_HAS_AVX2_PATH
   if (path == RollPath::kAvx2 && roll_path_available(RollPath::kAvx2)) {
