@@ -52,17 +52,23 @@ void BM_RollPair(benchmark::State& state) {
 }
 BENCHMARK(BM_RollPair);
 
-// Whole tables into a stream that discards them: rolls per second, rows and all.
+// Whole tables into a stream that discards them: rolls per second, rows and all, on each path
+// that this processor can take (0: portable, 1: AVX2).
 void BM_PrintRollTable(benchmark::State& state) {
+  const auto path = static_cast<RollPath>(state.range(0));
+  if (!roll_path_available(path)) {
+    state.SkipWithError("this processor cannot take this path");
+    return;
+  }
   Discard discard;
   std::ostream out(&discard);
-  const auto rolls = static_cast<std::int32_t>(state.range(0));
+  const auto rolls = static_cast<std::int32_t>(state.range(1));
   for (auto _ : state) {
-    print_roll_table(out, 5489, rolls);
+    print_roll_table(out, 5489, rolls, path);
   }
   state.SetItemsProcessed(state.iterations() * rolls);
 }
-BENCHMARK(BM_PrintRollTable)->Arg(10)->Arg(10000)->Arg(1000000);
+BENCHMARK(BM_PrintRollTable)->ArgsProduct({{0, 1}, {10, 10000, 1000000}});
 
 }  // namespace
 
