@@ -1,14 +1,7 @@
-# Cross-compiles for Linux on s390x with Debian's cross compiler (g++-s390x-linux-gnu), linked
-# statically, and runs what it builds (tests included) under qemu user-mode emulation
-# (qemu-user), so that ctest runs the unit tests as they would run on that processor.
+# Cross-compiles for Linux on s390x (64-bit big-endian) and runs the programs under qemu-s390x.
 #
 #   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/s390x-linux-gnu.cmake
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CROSS_TRIPLE s390x-linux-gnu)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -19,15 +19,7 @@ packages=(qemu-user libgtest-dev)
 for arch in "${arches[@]}"; do
   packages+=("g++-$arch-linux-gnu")
 done
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing ${missing[*]}"
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install_missing.sh "${packages[@]}"
 
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-program --parallel >/dev/null
