@@ -25,7 +25,7 @@ cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-program --parallel >/dev/null
 native=build-program/dice
 
-failures=0
+source scripts/output_cases.sh
 for arch in "${arches[@]}"; do
   toolchain=$PWD/cmake/$arch-linux-gnu.cmake
   emulator=$(sed -n 's/^set(CMAKE_CROSSCOMPILING_EMULATOR \(.*\))$/\1/p' "$toolchain")
@@ -45,49 +45,20 @@ for arch in "${arches[@]}"; do
   ctest --test-dir "$build" --output-on-failure -LE slow -j 2 | tail -n 3
 
   echo "== $arch: output compared with the native program"
-  # check NAME INPUT ARGS...: runs both programs on INPUT and ARGS and compares all they give.
-  check() {
-    local name=$1 input=$2
-    shift 2
-    local native_status=0 emulated_status=0
-    printf '%b' "$input" | "$native" "$@" >"$build/expected" 2>"$build/expected.err" || native_status=$?
-    printf '%b' "$input" | "$emulator" "$build/dice" "$@" >"$build/actual" 2>"$build/actual.err" ||
-      emulated_status=$?
-    if cmp -s "$build/expected" "$build/actual" && cmp -s "$build/expected.err" "$build/actual.err" &&
-      ((native_status == emulated_status)); then
-      echo "ok   $name"
-    else
-      echo "FAIL $name (status $emulated_status, expected $native_status)"
-      failures=$((failures + 1))
-    fi
-  }
-  check "arguments 1 25" "" 1 25
-  check "arguments 5489 10" "" 5489 10
-  check "arguments 0 1" "" 0 1
-  check "arguments -1 10" "" -1 10
-  check "arguments 4294967296 10" "" 4294967296 10
-  check "arguments 12abc 7xyz, extra ignored" "" 12abc 7xyz extra
-  check "arguments 5 0" "" 5 0
-  check "arguments 5 -3" "" 5 -3
-  check "arguments 5 2147483648 (negative)" "" 5 2147483648
-  check "labels wider than four characters" "" 3 100001
-  check "interactive, one answer a line" '1\n25\n\n'
-  check "interactive, both on one line" '7 12\n\n'
-  check "interactive, CR LF input" '1\r\n25\r\n\r\n'
-  check "interactive, input ends after the seed" '5\n'
-  check "interactive, letters" 'abc\n5\n'
-  check "interactive, a single argument ignored" '2\n10\n\n' 99
-  check "interactive, count 0" '3\n0\n\n'
-  # The largest count, read by a reader that goes away after a megabyte: both end by SIGPIPE.
-  native_head=$( (set +o pipefail; "$native" 1 2147483647 | head -c 1000000 | sha256sum))
-  emulated_head=$( (set +o pipefail; "$emulator" "$build/dice" 1 2147483647 | head -c 1000000 | sha256sum))
-  native_end=$( (set +o pipefail; "$native" 1 2147483647 | head -c 1000000 >/dev/null; echo "${PIPESTATUS[0]}"))
-  emulated_end=$( (set +o pipefail; "$emulator" "$build/dice" 1 2147483647 | head -c 1000000 >/dev/null
-    echo "${PIPESTATUS[0]}"))
-  if [ "$native_head" = "$emulated_head" ] && [ "$native_end" = "$emulated_end" ]; then
-    echo "ok   the largest count, cut short by its reader (status $emulated_end)"
+  other=("$emulator" "$build/dice")
+  work=$build
+  crlf=false
+  compare_errors=true
+  check_cases
+  # The largest count, read by a reader that goes away after a megabyte: what it read, and how
+  # the program ended (by SIGPIPE, status 141).
+  largest() { (set +o pipefail; "$@" 1 2147483647 | head -c 1000000 | sha256sum; echo "${PIPESTATUS[0]}"); }
+  native_largest=$(largest "$native")
+  emulated_largest=$(largest "$emulator" "$build/dice")
+  if [ "$native_largest" = "$emulated_largest" ]; then
+    echo "ok   the largest count, cut short by its reader"
   else
-    echo "FAIL the largest count, cut short by its reader (status $emulated_end, expected $native_end)"
+    echo "FAIL the largest count, cut short by its reader: $emulated_largest, expected $native_largest"
     failures=$((failures + 1))
   fi
   # A million rolls, compared by hash.

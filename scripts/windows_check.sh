@@ -22,37 +22,13 @@ cmake --build build-program --parallel >/dev/null
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
 
-failures=0
-# check NAME INPUT ARGS...: runs both builds on INPUT and ARGS and compares output and status.
-check() {
-  local name=$1 input=$2
-  shift 2
-  local linux_status=0 windows_status=0
-  printf '%b' "$input" | build-program/dice "$@" >build-windows/expected 2>/dev/null || linux_status=$?
-  printf '%b' "$input" | "$wine" build-windows/dice.exe "$@" >build-windows/actual 2>/dev/null ||
-    windows_status=$?
-  sed -z 's/\n/\r\n/g' build-windows/expected >build-windows/expected.crlf
-  if cmp -s build-windows/expected.crlf build-windows/actual && ((linux_status == windows_status)); then
-    echo "ok   $name"
-  else
-    echo "FAIL $name (status $windows_status, expected $linux_status)"
-    failures=$((failures + 1))
-  fi
-}
-
-check "arguments 1 25" "" 1 25
-check "arguments 5489 10" "" 5489 10
-check "arguments -1 10" "" -1 10
-check "arguments 12abc 7xyz, extra ignored" "" 12abc 7xyz extra
-check "arguments 5 0" "" 5 0
-check "wide row labels" "" 3 10001
-check "large table" "" 7 200000
-check "interactive, one answer a line" '1\n25\n\n'
-check "interactive, both on one line" '7 12\n\n'
-check "interactive, CR LF input" '1\r\n25\r\n\r\n'
-check "interactive, input ends after the seed" '5\n'
-check "interactive, letters" 'abc\n'
-check "interactive, a single argument ignored" '2\n10\n\n' 99
+native=build-program/dice
+other=("$wine" build-windows/dice.exe)
+work=build-windows
+crlf=true
+compare_errors=false  # wine's own messages would differ
+source scripts/output_cases.sh
+check_cases
 
 if ((failures)); then
   echo "$failures Windows case(s) failed" >&2
