@@ -57,6 +57,15 @@ TEST(Interactive, StopsAtAPromptThatCannotBeWritten) {
   EXPECT_EQ(child.error_output(), "dice: write error: No space left on device\n");
 }
 
+// The table goes out in large blocks; a pipe of the usual 64 KiB would make each write wait for
+// the reader, so the program enlarges a pipe on its output.
+TEST(CommandLine, EnlargesAPipeOnItsOutput) {
+  ChildProcess child(kDice, {"1", "10"});
+  EXPECT_EQ(child.read_all_output(), reference_table(1, 10));
+  EXPECT_EQ(child.wait().exit_status, 0);
+  EXPECT_GE(child.output_pipe_size(), 1 << 20);
+}
+
 TEST(CommandLine, ReportsAClosedOutput) {
   ChildOptions options;
   options.output = OutputTo::kClosed;

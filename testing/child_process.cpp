@@ -146,6 +146,14 @@ void ChildProcess::close_output() {
   }
 }
 
+int ChildProcess::output_pipe_size() const {
+#if defined(F_GETPIPE_SZ)
+  return fcntl(output_fd_, F_GETPIPE_SZ);
+#else
+  return -1;
+#endif
+}
+
 // Reads what is there (waiting up to the deadline for something) and appends it. Returns false
 // at the end of the output or when the deadline passes.
 bool ChildProcess::read_some(std::string& output, std::size_t at_most) {

@@ -53,6 +53,8 @@ class ChildProcess {
   std::string read_all_output();
   // Closes the reading end of the output, as a reader that goes away does.
   void close_output();
+  // The capacity of the pipe that the child writes to, in bytes (-1 where it cannot be told).
+  int output_pipe_size() const;
 
   // True if the child has not ended after `milliseconds` of waiting.
   bool still_running_after(int milliseconds);
