@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +68,50 @@ TEST(DiceRoller, ReadsSeedAndCountFromTheFirstTwoArguments) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(result.unread_input, "8\n8\n") << "standard input is not read";
+  }
+}
+
+// What the reading rule makes of `byte` followed by "7": the six white-space characters are
+// skipped, a sign or a digit joins the number, and any other byte ends the read with no number.
+std::optional<std::uint32_t> seed_read_after(unsigned byte) {
+  switch (byte) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+    case '+':
+      return 7;
+    case '-':
+      return 0u - 7u;
+    default:
+      break;
+  }
+  if (byte >= '0' && byte <= '9') {
+    return (byte - '0') * 10 + 7;
+  }
+  return std::nullopt;
+}
+
+// Every byte value in front of the seed, as an argument and typed at the prompt. An argument
+// cannot hold a NUL byte (the argument ends there and is empty), which reads as no number too.
+TEST(DiceRoller, SkipsExactlyTheSixWhiteSpaceCharacters) {
+  const std::string prompts = "Enter RNG Seed: Enter number of rolls: ";
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::string seed_text = std::string(1, static_cast<char>(byte)) + "7";
+    const std::optional<std::uint32_t> seed = seed_read_after(byte);
+
+    const RollerRun from_argument = run({seed_text, "10"});
+    EXPECT_EQ(from_argument.output, reference_table(seed.value_or(0), 10)) << "argument " << byte;
+
+    // No number: the count read stops on the same byte, and all the input stays unread.
+    const std::string input = seed_text + "\n10\n\n";
+    const RollerRun from_input = run({}, input);
+    EXPECT_EQ(from_input.output,
+              seed ? prompts + reference_table(*seed, 10) + "Press return to exit\n" : prompts)
+        << "input " << byte;
+    EXPECT_EQ(from_input.unread_input, seed ? "" : input) << "input " << byte;
   }
 }
 

@@ -1,5 +1,6 @@
 // Runs the built program as a user would, and checks its whole output and exit status.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -57,13 +58,49 @@ TEST(Interactive, StopsAtAPromptThatCannotBeWritten) {
   EXPECT_EQ(child.error_output(), "dice: write error: No space left on device\n");
 }
 
+// Whether this process may enlarge a pipe to `size` bytes: a lowered pipe-max-size, or a user
+// over the pipe memory limit, refuses it.
+bool can_enlarge_a_pipe(int size) {
+#if defined(F_SETPIPE_SZ)
+  int ends[2];
+  if (pipe(ends) != 0) {
+    return false;
+  }
+  const bool enlarged = fcntl(ends[1], F_SETPIPE_SZ, size) >= size;
+  close(ends[0]);
+  close(ends[1]);
+  return enlarged;
+#else
+  (void)size;
+  return false;
+#endif
+}
+
 // The table goes out in large blocks; a pipe of the usual 64 KiB would make each write wait for
-// the reader, so the program enlarges a pipe on its output.
+// the reader, so the program enlarges a pipe on its output, whatever its standard input is.
 TEST(CommandLine, EnlargesAPipeOnItsOutput) {
-  ChildProcess child(kDice, {"1", "10"});
-  EXPECT_EQ(child.read_all_output(), reference_table(1, 10));
-  EXPECT_EQ(child.wait().exit_status, 0);
-  EXPECT_GE(child.output_pipe_size(), 1 << 20);
+  if (!can_enlarge_a_pipe(1 << 20)) {
+    GTEST_SKIP() << "this system does not let this user enlarge a pipe to 1 MiB";
+  }
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const int null_input = open("/dev/null", O_RDONLY);
+  ASSERT_GE(null_input, 0);
+  const struct {
+    const char* name;
+    int input_fd;  // -1: a pipe
+  } inputs[] = {{"a pipe", -1}, {"a regular file", fileno(file)}, {"/dev/null", null_input}};
+  const std::string expected = reference_table(1, 100000);
+  for (const auto& input : inputs) {
+    ChildOptions options;
+    options.input_fd = input.input_fd;
+    ChildProcess child(kDice, {"1", "100000"}, options);
+    EXPECT_TRUE(same_text(child.read_all_output(), expected)) << input.name;
+    EXPECT_EQ(child.wait().exit_status, 0);
+    EXPECT_GE(child.output_pipe_size(), 1 << 20) << "standard input from " << input.name;
+  }
+  close(null_input);
+  std::fclose(file);
 }
 
 TEST(CommandLine, ReportsAClosedOutput) {
@@ -74,13 +111,13 @@ TEST(CommandLine, ReportsAClosedOutput) {
   EXPECT_EQ(run.error, "dice: write error: Bad file descriptor\n");
 }
 
-// The largest count, read by a reader that stops early: the table must start right, and the
-// program must end as a filter does when its reader goes away.
+// The largest count and the largest seed, read by a reader that stops early: the widest header
+// and the table must start right, and the program must end as a filter does when its reader goes
+// away.
 TEST(CommandLine, EndsQuietlyWhenItsReaderGoesAway) {
   const std::string expected_start =
-      "RNG Seed = 1\nNumber of rolls = 2147483640\n" +
-      reference_table(1, 30).substr(reference_table(1, 30).find("   0:"));
-  ChildProcess child(kDice, {"1", "2147483647"});
+      reference_header(4294967295u, 2147483640) + reference_rows(4294967295u, 0, 30);
+  ChildProcess child(kDice, {"4294967295", "2147483647"});
   EXPECT_EQ(child.read_output(expected_start.size()), expected_start);
   child.close_output();
   const ChildEnd end = child.wait();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -23,12 +25,18 @@ std::string table(std::uint32_t seed, std::int32_t roll_count,
   return out.str();
 }
 
+// Every path, by name.
+const struct {
+  RollPath path;
+  const char* name;
+} kRollPaths[] = {{RollPath::kPortable, "portable"}, {RollPath::kAvx2, "avx2"}};
+
 // The paths that this processor can take; the portable one is always among them.
 std::vector<RollPath> available_paths() {
   std::vector<RollPath> paths;
-  for (const RollPath path : {RollPath::kPortable, RollPath::kAvx2}) {
-    if (roll_path_available(path)) {
-      paths.push_back(path);
+  for (const auto& path : kRollPaths) {
+    if (roll_path_available(path.path)) {
+      paths.push_back(path.path);
     }
   }
   return paths;
@@ -65,8 +73,26 @@ TEST(RollTable, PrintsThePublishedRowsForSeeds5489And0) {
             "   0:  3-4  6-1  2-4  2-2  2-4  6-3  1-4  5-3  1-1  3-4  \n");
 }
 
-TEST(RollTable, PrintsTheSeedUnsigned) {
-  EXPECT_EQ(table(4294967295u, 10).substr(0, 23), "RNG Seed = 4294967295\nN");
+// The seed is printed unsigned, and the widest header (ten digits each) reaches the output whole.
+// The sink takes the header and at most the first two rows, then fails, so that the table stops.
+TEST(RollTable, PrintsTheWidestHeader) {
+  const struct {
+    std::int32_t asked;
+    std::int32_t rounded;
+  } cases[] = {
+      {10, 10},
+      {1000000000, 1000000000},
+      {2147483640, 2147483640},
+      {2147483647, 2147483640},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = reference_header(4294967295u, c.rounded) +
+                                 reference_rows(4294967295u, 0, std::min(c.rounded, 20));
+    FailingOutput sink(expected.size(), ENOSPC);
+    std::ostream out(&sink);
+    print_roll_table(out, 4294967295u, c.asked);
+    EXPECT_EQ(sink.text(), expected) << c.asked;
+  }
 }
 
 TEST(RollTable, RoundsUpToWholeRows) {
@@ -125,6 +151,20 @@ TEST(RollTable, EveryAvailablePathPrintsTheSameTable) {
     }
   }
   std::cout << "paths available here: " << available_paths().size() << "\n";
+}
+
+// Run on an emulated processor, the test is told which path that processor must take: a check
+// that asks for less than the path needs would take a path the processor cannot run.
+TEST(RollTable, TakesThePathTheProcessorCanRun) {
+  const char* expected = std::getenv("DICE_EXPECTED_ROLL_PATH");
+  if (expected == nullptr) {
+    GTEST_SKIP() << "DICE_EXPECTED_ROLL_PATH is set only where the processor is known";
+  }
+  const char* fastest = "";
+  for (const auto& path : kRollPaths) {
+    fastest = path.path == fastest_roll_path() ? path.name : fastest;
+  }
+  EXPECT_STREQ(fastest, expected);
 }
 
 // Rows drawn from a generator that stands anywhere in its sequence, not only at the start of a

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <random>
 
-std::string reference_table(std::uint32_t seed, std::int32_t rounded_count) {
+std::string reference_header(std::uint32_t seed, std::int32_t rounded_count) {
   char header[64];
   std::snprintf(header, sizeof header, "RNG Seed = %u\nNumber of rolls = %d\n", seed,
                 rounded_count);
-  return header + reference_rows(seed, 0, rounded_count);
+  return header;
+}
+
+std::string reference_table(std::uint32_t seed, std::int32_t rounded_count) {
+  return reference_header(seed, rounded_count) + reference_rows(seed, 0, rounded_count);
 }
 
 std::string reference_rows(std::uint32_t seed, std::int32_t first_row_start,

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// The two header lines for `seed` and `rounded_count` rolls.
+std::string reference_header(std::uint32_t seed, std::int32_t rounded_count);
+
 // The header and all rows for `seed` and `rounded_count` (a multiple of ten) rolls.
 std::string reference_table(std::uint32_t seed, std::int32_t rounded_count);
 
