@@ -52,8 +52,10 @@ void roll_block_portable(std::uint16_t* two_pairs) {
 }
 
 // The same code built for AVX2, where the compiler vectorises it eight words wide; chosen at run
-// time, only on processors that have it.
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+// time, only on processors that have it. Only for g++ and clang with a GNU runtime: the target
+// attribute and __builtin_cpu_supports need both, and clang for the MSVC ABI (which defines
+// _MSC_VER but not __GNUC__) links no library that answers __builtin_cpu_supports.
+#if defined(__GNUC__) && !defined(_MSC_VER) && (defined(__x86_64__) || defined(__i386__))
 #define DICE_HAS_AVX2_PATH 1
 __attribute__((target("avx2"))) void roll_block_avx2(std::uint16_t* two_pairs) {
   roll_block(two_pairs);
@@ -73,8 +75,8 @@ constexpr std::size_t kRowStoreReach =
 constexpr std::size_t kGroupStoreReach = (kRowsPerGroup - 1) * kLongestRow + kRowStoreReach;
 
 // Rows are collected in a buffer and written a buffer at a time; a group of rows is only begun
-// with room for all that it may store. The size was measured best for a pipe of 1 MiB.
-constexpr std::size_t kBufferSize = 1 << 18;
+// with room for all that it may store.
+constexpr std::size_t kBufferSize = kOutputBlockSize;
 constexpr std::size_t kLongestHeader = 64;
 static_assert(kBufferSize >= kLongestHeader + kGroupStoreReach, "a group fits after the header");
 
@@ -105,7 +107,9 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::int32_t first
     roll = roll_block_avx2;
   }
 #endif
-  char buffer[kBufferSize];
+  // In static storage, like the generator: far too large for a small stack (a thread's, or a
+  // process's under a low limit).
+  static char buffer[kBufferSize];
   std::size_t used = std::min(std::strlen(lead), kLongestHeader);
   std::memcpy(buffer, lead, used);
   std::uint16_t two_pairs[kBlocksPerGroup * kTwoPairsPerBlock];

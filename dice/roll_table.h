@@ -4,11 +4,16 @@
 #ifndef DICE_ROLL_TABLE_H_
 #define DICE_ROLL_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
 // The largest number of rolls a table holds: the largest multiple of ten in 32-bit signed range.
 constexpr std::int32_t kLargestRollCount = 2147483640;
+
+// The table goes out in blocks of at most this many bytes: one write each. The size was measured
+// best for a pipe of 1 MiB.
+constexpr std::size_t kOutputBlockSize = std::size_t{1} << 18;
 
 // Rounds a positive `roll_count` up to a multiple of ten. Counts above kLargestRollCount, whose
 // rounding would leave the 32-bit range, give kLargestRollCount.

@@ -217,14 +217,17 @@ TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {
       "RNG Seed = 5489\nNumber of rolls = 2147483640\n" + rows.substr(rows.find("   0:"));
   EXPECT_EQ(full.text(), expected.substr(0, 1000));
 
-  // Only the rows of the one block that failed were drawn: find where the generator stands.
+  // Only the rows of the one block that failed were drawn: find where the generator stands. A
+  // block holds at most kOutputBlockSize / 57 rows (57 bytes is the shortest row), of 20 words
+  // each; rows are rolled a group of at most 156 ahead of their write.
+  const long bound = 20 * (static_cast<long>(kOutputBlockSize) / 57 + 156);
   const std::uint32_t next = next_word();
   std::mt19937 oracle(5489);
-  int drawn = 0;
-  while (drawn < 100000 && oracle() != next) {
+  long drawn = 0;
+  while (drawn < bound && oracle() != next) {
     ++drawn;
   }
-  EXPECT_LT(drawn, 100000);
+  EXPECT_LT(drawn, bound);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "dice/dice_roller.h"
-#include "dice/number_reader.h"
 #include "dice/roll_table.h"
 #include "testing/reference_table.h"
 
@@ -23,6 +22,36 @@ namespace {
 
 // Tables above this many rolls are skipped, to keep each run short.
 constexpr std::int32_t kMostRolls = 100000;
+
+// A reading of one number from `text` at `at`, written out from the rule independently of the
+// program's reader: white space (the six classic characters), one optional sign, decimal digits
+// with the value modulo 2^32. Moves `at` past what the rule consumes (on a failure, the white space
+// and the sign), and stores into `bits` only when a digit was found.
+bool reference_read(const std::string& text, std::size_t& at, std::uint32_t& bits) {
+  const auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
+  while (at < text.size() && is_space(text[at])) {
+    ++at;
+  }
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  std::uint64_t value = 0;
+  const std::size_t digits_start = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    value = (value * 10 + static_cast<std::uint64_t>(text[at] - '0')) % (std::uint64_t{1} << 32);
+    ++at;
+  }
+  if (at == digits_start) {
+    return false;
+  }
+  bits = static_cast<std::uint32_t>(
+      negative ? ((std::uint64_t{1} << 32) - value) % (std::uint64_t{1} << 32) : value);
+  return true;
+}
 
 void check(bool ok, const char* what) {
   if (!ok) {
@@ -51,15 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Find the parameters the run will use, to bound the work and to know the expected output.
   const bool interactive = pieces.size() < 2;
   std::uint32_t seed = 0;
-  std::int32_t roll_count = 0;
-  std::istringstream seed_source(interactive ? input : pieces[0]);
-  read_unsigned(seed_source, seed);
-  if (interactive) {
-    read_signed(seed_source, roll_count);
-  } else {
-    std::istringstream count_source(pieces[1]);
-    read_signed(count_source, roll_count);
+  std::uint32_t count_bits = 0;
+  std::size_t at = 0;
+  reference_read(interactive ? input : pieces[0], at, seed);
+  if (!interactive) {
+    at = 0;
   }
+  reference_read(interactive ? input : pieces[1], at, count_bits);
+  // The count's 32 bits as two's complement.
+  const std::int32_t roll_count =
+      count_bits < 0x80000000u
+          ? static_cast<std::int32_t>(count_bits)
+          : static_cast<std::int32_t>(std::int64_t{count_bits} - (std::int64_t{1} << 32));
   if (roll_count > kMostRolls) {
     return 0;
   }

@@ -42,7 +42,10 @@ for arch in "${arches[@]}"; do
     -DCMAKE_FIND_ROOT_PATH="$PWD/$build/gtest" >/dev/null
   cmake --build "$build" --parallel --target dice unit_tests slow_tests >"$build/build.log" 2>&1 ||
     { cat "$build/build.log" >&2; exit 1; }
-  ctest --test-dir "$build" --output-on-failure -LE slow -j 2 | tail -n 3
+  # The whole log is kept, and printed when a test fails.
+  ctest --test-dir "$build" --output-on-failure -LE slow -j 2 >"$build/test.log" 2>&1 ||
+    { cat "$build/test.log" >&2; exit 1; }
+  grep -E '^[0-9]+% tests passed' "$build/test.log"
 
   echo "== $arch: output compared with the native program"
   other=("$emulator" "$build/dice")

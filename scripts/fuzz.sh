@@ -17,5 +17,13 @@ cmake --build build-fuzz --parallel --target dice_roller_fuzzer >/dev/null
 corpus=build-fuzz/corpus
 mkdir -p "$corpus"
 cp fuzz/corpus/* "$corpus"/
-build-fuzz/fuzz/dice_roller_fuzzer -max_total_time="$seconds" -max_len=256 -timeout=20 \
-  -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>&1 | tail -n 15
+# The whole log is kept in build-fuzz/fuzz.log; a failure prints it all (a sanitizer's report is
+# long), a clean run its last lines.
+log=build-fuzz/fuzz.log
+if build-fuzz/fuzz/dice_roller_fuzzer -max_total_time="$seconds" -max_len=256 -timeout=20 \
+  -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+  tail -n 15 "$log"
+else
+  cat "$log" >&2
+  exit 1
+fi

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -70,6 +72,13 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   int output[2];
   check(pipe(input) == 0, "pipe");
   check(pipe(output) == 0, "pipe");
+  // Opened here, so that a failure fails the test instead of leaving the child's output on the
+  // test runner's own.
+  int full = -1;
+  if (options.output == OutputTo::kDevFull) {
+    full = open("/dev/full", O_WRONLY);
+    check(full >= 0, "open /dev/full");
+  }
   pid_ = fork();
   check(pid_ >= 0, "fork");
   if (pid_ == 0) {
@@ -81,11 +90,16 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
       case OutputTo::kClosed:
         close(1);
         break;
-      case OutputTo::kDevFull: {
-        const int full = open("/dev/full", O_WRONLY);
+      case OutputTo::kDevFull:
         dup2(full, 1);
         close(full);
         break;
+    }
+    if (options.stack_limit > 0) {
+      const rlimit limit{static_cast<rlim_t>(options.stack_limit),
+                         static_cast<rlim_t>(options.stack_limit)};
+      if (setrlimit(RLIMIT_STACK, &limit) != 0) {
+        _exit(126);
       }
     }
     dup2(error_fd_, 2);
@@ -98,6 +112,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   }
   close(input[0]);
   close(output[1]);
+  if (full >= 0) {
+    close(full);
+  }
   input_fd_ = input[1];
   output_fd_ = output[0];
   if (options.input_fd >= 0) {

@@ -22,6 +22,8 @@ struct ChildOptions {
   // If 0 or more, the child's standard input is this file descriptor (an open file, say) instead
   // of a pipe that the test writes to. The child shares its file offset.
   int input_fd = -1;
+  // If above 0, the child's stack is limited to this many bytes.
+  long stack_limit = 0;
 };
 
 // How a child ended.

@@ -4,7 +4,9 @@
 #ifndef TESTING_FAILING_OUTPUT_H_
 #define TESTING_FAILING_OUTPUT_H_
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <streambuf>
 #include <string>
 

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the program and every test with clang and its own standard library, libc++, instead of
+# g++ and libstdc++, and runs the tests: code that compiles only because one library's headers
+# include others, or that leans on one library's behaviour, fails here. GoogleTest is built for
+# libc++ from the sources that libgtest-dev ships. Installs what is missing.
+#
+#   scripts/libcxx_check.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install_missing.sh clang libc++-dev libc++abi-dev libgtest-dev cmake
+
+build=build-libcxx
+mkdir -p "$build"
+flags="-stdlib=libc++"
+if [ ! -f "$build/gtest/lib/libgtest.a" ]; then
+  cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+    -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" -DCMAKE_INSTALL_LIBDIR=lib >"$build/gtest.log" 2>&1 &&
+    cmake --build "$build/gtest-build" --parallel >>"$build/gtest.log" 2>&1 &&
+    cmake --install "$build/gtest-build" >>"$build/gtest.log" 2>&1 ||
+    { cat "$build/gtest.log" >&2; exit 1; }
+fi
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_PREFIX_PATH="$PWD/$build/gtest" -DBUILD_TESTING=ON "$@" >/dev/null
+cmake --build "$build" --parallel
+# Every test but the whole largest table, which the g++ build runs.
+ctest --test-dir "$build" --output-on-failure -LE slow -j 2
+# The program really uses libc++.
+if ! ldd "$build/dice" | grep -q 'libc++'; then
+  echo "$build/dice is not linked with libc++" >&2
+  exit 1
+fi
