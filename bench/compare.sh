@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures dice side by side with its yardsticks and prints the ratios and peak memory.
 #
-#   bench/compare.sh [--runs N] [--rolls N] [--null-rolls N] [--largest]
+#   bench/compare.sh [--runs N] [--rolls N] [--null-rolls N] [--largest] [--builds]
 #
 # Builds everything in Release (in build-bench/), checks that the textbook program prints exactly
 # what dice prints, then runs, N times in turn so that the machine's drift touches all alike:
@@ -12,7 +12,13 @@
 #   dice SEED NULL_ROLLS > /dev/null          the output thrown away
 #   draw_only SEED NULL_ROLLS                 the same words, drawn alone
 # and prints the median wall time of each and the ratios. --largest also times the largest table
-# (2147483640 rolls) written to /dev/null, once.
+# (2147483640 rolls) written to /dev/null, once. --builds also builds dice as distributions and
+# other compilers build it (build-bench-NAME/), checks that each prints the same bytes, and times
+# each against the default build, in turn, to /dev/null and to a pipe:
+#   debian  CMAKE_BUILD_TYPE=None with Debian's flags for hardening=+all (dpkg-buildflags)
+#   fedora  CMAKE_BUILD_TYPE=None with the -O2, LTO, fortify-3, assertions and protection flags
+#           that Fedora, Arch and Ubuntu use
+#   clang   clang++ with our default flags
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,13 +26,15 @@ runs=11
 rolls=20000000
 null_rolls=200000000
 largest=false
+builds=false
 while (($#)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --rolls) rolls=$2; shift 2 ;;
     --null-rolls) null_rolls=$2; shift 2 ;;
     --largest) largest=true; shift ;;
-    *) echo "usage: $0 [--runs N] [--rolls N] [--null-rolls N] [--largest]" >&2; exit 2 ;;
+    --builds) builds=true; shift ;;
+    *) echo "usage: $0 [--runs N] [--rolls N] [--null-rolls N] [--largest] [--builds]" >&2; exit 2 ;;
   esac
 done
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
@@ -86,4 +94,49 @@ awk -v d="$dice_null_ms" -v g="$draw_null_ms" 'BEGIN {
 echo "peak memory: ${peak_small} KiB at 10 rolls, ${peak_large} KiB at $rolls rolls"
 if $largest; then
   echo "largest table (2147483640 rolls) to /dev/null: $(milliseconds "$dice 1 2147483647 >/dev/null") ms"
+fi
+
+if $builds; then
+  # Debian's flags, as debhelper passes them to CMake (CPPFLAGS joined to CXXFLAGS).
+  if command -v dpkg-buildflags >/dev/null; then
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    debian_cxx="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+    debian_ld=$(dpkg-buildflags --get LDFLAGS)
+  else
+    debian_cxx="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2"
+    debian_ld="-Wl,-z,relro -Wl,-z,now"
+  fi
+  fedora_cxx="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall"
+  fedora_cxx+=" -Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3"
+  fedora_cxx+=" -Wp,-D_GLIBCXX_ASSERTIONS -fstack-protector-strong -fstack-clash-protection"
+  fedora_cxx+=" -fcf-protection -fasynchronous-unwind-tables"
+  fedora_ld="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now -flto=auto"
+  CXXFLAGS=$debian_cxx LDFLAGS=$debian_ld cmake -S . -B build-bench-debian -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=None >/dev/null
+  CXXFLAGS=$fedora_cxx LDFLAGS=$fedora_ld cmake -S . -B build-bench-fedora -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=None >/dev/null
+  CXX=clang++ cmake -S . -B build-bench-clang -DBUILD_TESTING=OFF >/dev/null
+  expected=$("$dice" 7 1000000 | sha256sum)
+  for build in debian fedora clang; do
+    cmake --build "build-bench-$build" --parallel >/dev/null
+    [ "$("build-bench-$build/dice" 7 1000000 | sha256sum)" = "$expected" ] ||
+      { echo "build-bench-$build/dice prints other bytes" >&2; exit 1; }
+  done
+  echo "builds against the default build ($dice), median of $runs interleaved runs:"
+  for build in debian fedora clang; do
+    other=build-bench-$build/dice
+    : >"$times/default_null"; : >"$times/other_null"; : >"$times/default_pipe"; : >"$times/other_pipe"
+    for ((run = 1; run <= runs; run++)); do
+      seed=$((run * 7919))
+      milliseconds "$dice $seed $null_rolls >/dev/null" >>"$times/default_null"
+      milliseconds "$other $seed $null_rolls >/dev/null" >>"$times/other_null"
+      milliseconds "$dice $seed $rolls | cat >/dev/null" >>"$times/default_pipe"
+      milliseconds "$other $seed $rolls | cat >/dev/null" >>"$times/other_pipe"
+    done
+    awk -v name="$build" -v dn="$(median <"$times/default_null")" -v on="$(median <"$times/other_null")" \
+      -v dp="$(median <"$times/default_pipe")" -v op="$(median <"$times/other_pipe")" 'BEGIN {
+      printf "  %-7s %d rolls to /dev/null %d ms against %d ms (%.2fx); %d rolls to a pipe %d ms against %d ms (%.2fx)\n",
+        name, '"$null_rolls"', on, dn, on / dn, '"$rolls"', op, dp, op / dp
+    }'
+  done
 fi

@@ -35,26 +35,46 @@ static_assert(kGeneratorBlockSize % 4 == 0 && kTwoPairsPerBlock * kBlocksPerGrou
               "a group of blocks rolls whole rows");
 
 // Rolls the next block of words into two-pair indices: each word's remainder modulo 6 is a face,
-// the first die of a pair from the earlier word. Always inlined, so that each path below compiles
-// the twist, the tempering and the remainders for its own instructions.
+// two faces make a pair (the first die from the earlier word), two pairs an index. Each step is a
+// plain loop that compilers vectorise at -O2 as at -O3: the block is padded with 16 words, so
+// that every loop's length is a multiple of every vector width, and the last four indices it
+// writes are those of the padding, which the caller's array has room for and overwrites or
+// ignores. Always inlined, so that each path below compiles it all for its own instructions.
 RANDOM_ALWAYS_INLINE void roll_block(std::uint16_t* two_pairs) {
-  std::uint8_t faces[kGeneratorBlockSize];
-  draw_block(
-      [&faces](int i, std::uint32_t word) { faces[i] = static_cast<std::uint8_t>(word % 6u); });
-  for (int k = 0; k < kTwoPairsPerBlock; ++k) {
-    two_pairs[k] = static_cast<std::uint16_t>(faces[4 * k] * 216 + faces[4 * k + 1] * 36 +
-                                              faces[4 * k + 2] * 6 + faces[4 * k + 3]);
+  constexpr int kPadded = kGeneratorBlockSize + 16;
+  std::uint32_t words[kPadded];
+  draw_block(words);
+  for (int i = kGeneratorBlockSize; i < kPadded; ++i) {
+    words[i] = 0;
+  }
+  std::uint8_t faces[kPadded];
+  for (int i = 0; i < kPadded; ++i) {
+    faces[i] = static_cast<std::uint8_t>(words[i] % 6u);
+  }
+  std::uint8_t pairs[kPadded / 2];
+  for (int i = 0; i < kPadded / 2; ++i) {
+    pairs[i] = static_cast<std::uint8_t>(faces[2 * i] * 6 + faces[2 * i + 1]);
+  }
+  for (int i = 0; i < kPadded / 4; ++i) {
+    two_pairs[i] = static_cast<std::uint16_t>(pairs[2 * i] * 36 + pairs[2 * i + 1]);
   }
 }
+
+// The indices roll_block() writes: a block's and those of the padding.
+constexpr int kTwoPairsWritten = (kGeneratorBlockSize + 16) / 4;
 
 void roll_block_portable(std::uint16_t* two_pairs) {
   roll_block(two_pairs);
 }
 
 // The same code built for AVX2, where the compiler vectorises it eight words wide; chosen at run
-// time, only on processors that have it. Only for g++ and clang with a GNU runtime: the target
-// attribute and __builtin_cpu_supports need both, and clang for the MSVC ABI (which defines
-// _MSC_VER but not __GNUC__) links no library that answers __builtin_cpu_supports.
+// time, only on processors that have it. Everything it calls is inlined into it, so it holds all
+// the code it runs. Never compile this file with a wider instruction set for the whole file
+// (-mavx2, -march=haswell): an inline function that both paths share could then be emitted once,
+// with AVX2 instructions, and the portable path would run it on processors without them. Only for
+// g++ and clang with a GNU runtime: the target attribute and __builtin_cpu_supports need both, and
+// clang for the MSVC ABI (which defines _MSC_VER but not __GNUC__) links no library that answers
+// __builtin_cpu_supports.
 #if defined(__GNUC__) && !defined(_MSC_VER) && (defined(__x86_64__) || defined(__i386__))
 #define DICE_HAS_AVX2_PATH 1
 __attribute__((target("avx2"))) void roll_block_avx2(std::uint16_t* two_pairs) {
@@ -85,10 +105,13 @@ static_assert(kBufferSize >= kLongestHeader + kGroupStoreReach, "a group fits af
 std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, RowLabel& label) {
   char* text = buffer;
   for (int row = 0; row < rows; ++row) {
-    std::memcpy(text, label.text + label.first, kRowLabelCopySize);
+    // Fixed-size copies, with std::copy_n rather than memcpy: with _FORTIFY_SOURCE, a memcpy into
+    // a buffer whose room is known only at run time becomes a checked library call per copy. The
+    // room is checked at compile time instead (kGroupStoreReach).
+    std::copy_n(label.text + label.first, kRowLabelCopySize, text);
     text += label.length;
     for (int k = 0; k < 5; ++k) {
-      std::memcpy(text, kTwoPairsTexts[two_pairs[k]].data(), sizeof(TwoPairsText));
+      std::copy_n(kTwoPairsTexts[two_pairs[k]].data(), sizeof(TwoPairsText), text);
       text += kTwoPairsLength;
     }
     *text++ = '\n';
@@ -112,7 +135,7 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::int32_t first
   static char buffer[kBufferSize];
   std::size_t used = std::min(std::strlen(lead), kLongestHeader);
   std::memcpy(buffer, lead, used);
-  std::uint16_t two_pairs[kBlocksPerGroup * kTwoPairsPerBlock];
+  std::uint16_t two_pairs[(kBlocksPerGroup - 1) * kTwoPairsPerBlock + kTwoPairsWritten];
   RowLabel label = row_label_at(first_row_start);
   for (std::int32_t rows_left = std::max(end_row_start - first_row_start, 0) / 10; rows_left > 0;) {
     if (kBufferSize - used < kGroupStoreReach) {

@@ -16,7 +16,8 @@
 #include <cstdint>
 
 // Makes sure that a function is inlined, also into a caller compiled for a wider instruction set,
-// where the compiler then vectorises it with the wider instructions.
+// where the compiler then vectorises it with the wider instructions, and at every optimisation
+// level: an out-of-line copy would be compiled for one instruction set only.
 #if defined(__GNUC__) || defined(__clang__)
 #define RANDOM_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
@@ -46,27 +47,37 @@ void seed_generator(std::uint32_t seed);
 // The twist: replaces all 624 state words, in place, with the next block. Called by next_word().
 void regenerate_words();
 
+// One step of the twist: the top bit of `word`, the low 31 bits of the word after it, and the
+// partner word, combined.
+RANDOM_ALWAYS_INLINE std::uint32_t twist_word(std::uint32_t word, std::uint32_t next,
+                                              std::uint32_t partner) {
+  const std::uint32_t y = (word & 0x80000000u) | (next & 0x7fffffffu);
+  return partner ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
+}
+
+// Twists the words from `from` up to, not including, `to`, each with the partner `offset` words
+// away, in place and in ascending order.
+RANDOM_ALWAYS_INLINE void twist_range(std::uint32_t* w, int from, int to, int offset) {
+  for (int i = from; i < to; ++i) {
+    w[i] = twist_word(w[i], w[i + 1], w[i + offset]);
+  }
+}
+
 // The twist itself, on the 624 words at `w`; inline, so that draw_block() compiles it for its
 // caller's instruction set. One pass, i from 0 to 623, split where the partner index wraps so that
-// each loop has fixed offsets and vectorises. From i = 227 on, the partner w[i - 227] has already
+// each loop has a fixed offset and vectorises. From i = 227 on, the partner w[i - 227] has already
 // been replaced in this pass, and the last step reads the new w[0]: that is the published
-// algorithm, and a version with a separate output block would give another sequence.
+// algorithm, and a version with a separate output block would give another sequence. Each part is
+// cut again into a run of a multiple of 16 words and a short rest, because compilers at -O2
+// vectorise only loops that leave no remainder.
 RANDOM_ALWAYS_INLINE void twist_words(std::uint32_t* w) {
   constexpr int kPartnerOffset = 397;                          // word i is mixed with i + 397
   constexpr int kWrap = kGeneratorBlockSize - kPartnerOffset;  // 227
-  // The top bit of `word`, the low 31 bits of the word after it, and the partner word, combined.
-  const auto twist = [](std::uint32_t word, std::uint32_t next, std::uint32_t partner) {
-    const std::uint32_t y = (word & 0x80000000u) | (next & 0x7fffffffu);
-    return partner ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
-  };
-  int i = 0;
-  for (; i < kWrap; ++i) {
-    w[i] = twist(w[i], w[i + 1], w[i + kPartnerOffset]);
-  }
-  for (; i < kGeneratorBlockSize - 1; ++i) {
-    w[i] = twist(w[i], w[i + 1], w[i - kWrap]);
-  }
-  w[kGeneratorBlockSize - 1] = twist(w[kGeneratorBlockSize - 1], w[0], w[kPartnerOffset - 1]);
+  twist_range(w, 0, 224, kPartnerOffset);
+  twist_range(w, 224, kWrap, kPartnerOffset);
+  twist_range(w, kWrap, kWrap + 384, -kWrap);
+  twist_range(w, kWrap + 384, kGeneratorBlockSize - 1, -kWrap);
+  w[kGeneratorBlockSize - 1] = twist_word(w[kGeneratorBlockSize - 1], w[0], w[kPartnerOffset - 1]);
 }
 
 // Tempering: turns a state word into an output word.
@@ -79,7 +90,7 @@ RANDOM_ALWAYS_INLINE std::uint32_t temper(std::uint32_t y) {
 }
 
 // Returns the next word of the sequence, tempered. Inline because callers draw billions of words.
-inline std::uint32_t next_word() {
+RANDOM_ALWAYS_INLINE std::uint32_t next_word() {
   GeneratorState& state = generator_state;
   if (state.next_index == 0) {
     regenerate_words();
@@ -91,22 +102,27 @@ inline std::uint32_t next_word() {
   return temper(y);
 }
 
-// Draws the next 624 words, exactly those that 624 calls of next_word() would return, and hands
-// them in order to `use(i, word)`, i from 0 to 623. At the start of a block (after seeding, or
-// after any multiple of 624 draws) it regenerates the block and tempers all of it in one loop, into
-// which the compiler can fold `use` and vectorise the whole; elsewhere it draws word by word.
-template <typename Use>
-RANDOM_ALWAYS_INLINE void draw_block(Use&& use) {
-  if (generator_state.next_index != 0) {
+// Draws the next 624 words into `out`, exactly those that 624 calls of next_word() would return.
+// From the start of a block (after seeding, or after any multiple of 624 draws) that is the twist
+// and one loop that tempers the whole block, which compilers vectorise. From the middle of a
+// block, it is the rest of the block, the twist, and the new block's words up to the same place,
+// where the next draw then stands.
+RANDOM_ALWAYS_INLINE void draw_block(std::uint32_t* out) {
+  std::uint32_t* w = generator_state.words;
+  const int index = generator_state.next_index;
+  if (index == 0) {
+    twist_words(w);
     for (int i = 0; i < kGeneratorBlockSize; ++i) {
-      use(i, next_word());
+      out[i] = temper(w[i]);
     }
     return;
   }
-  twist_words(generator_state.words);
-  const std::uint32_t* w = generator_state.words;
-  for (int i = 0; i < kGeneratorBlockSize; ++i) {
-    use(i, temper(w[i]));
+  for (int i = index; i < kGeneratorBlockSize; ++i) {
+    *out++ = temper(w[i]);
+  }
+  twist_words(w);
+  for (int i = 0; i < index; ++i) {
+    *out++ = temper(w[i]);
   }
 }
 

@@ -68,12 +68,11 @@ TEST(MersenneTwister, DrawsABlockAtATimeAsWordByWord) {
       ASSERT_EQ(next_word(), oracle());
     }
     for (int block = 0; block < 3; ++block) {
-      int next_i = 0;
-      draw_block([&](int i, std::uint32_t word) {
-        ASSERT_EQ(i, next_i++);
+      std::uint32_t words[kGeneratorBlockSize];
+      draw_block(words);
+      for (const std::uint32_t word : words) {
         ASSERT_EQ(word, oracle()) << "after " << words_before << " words, block " << block;
-      });
-      EXPECT_EQ(next_i, 624);
+      }
     }
     EXPECT_EQ(next_word(), oracle()) << "after " << words_before << " words and three blocks";
   }
