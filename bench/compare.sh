@@ -41,16 +41,16 @@ command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (apt-get inst
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDICE_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench --parallel >/dev/null
-dice=build-bench/dice
-textbook=build-bench/bench/textbook
-draw_only=build-bench/bench/draw_only
-write_only=build-bench/bench/write_only
+dice="build-bench/dice"
+textbook="build-bench/bench/textbook"
+draw_only="build-bench/bench/draw_only"
+write_only="build-bench/bench/write_only"
 bash bench/check_textbook.sh "$dice" "$textbook"
 
-# Prints the wall time of the command line in "$@", in milliseconds.
+# Prints the wall time of the command line in $1 (run by the shell), in milliseconds.
 milliseconds() {
   local start=$EPOCHREALTIME
-  eval "$@"
+  eval "$1"
   local end=$EPOCHREALTIME
   echo "$(( (${end/./} - ${start/./}) / 1000 ))"
 }
@@ -67,9 +67,12 @@ for ((run = 1; run <= runs; run++)); do
   milliseconds "$dice $seed $null_rolls >/dev/null" >>"$times/dice_null"
   milliseconds "$draw_only $seed $null_rolls >/dev/null" >>"$times/draw_null"
 done
-for name in textbook dice write draw dice_null draw_null; do
-  declare "${name}_ms=$(median <"$times/$name")"
-done
+textbook_ms=$(median <"$times/textbook")
+dice_ms=$(median <"$times/dice")
+write_ms=$(median <"$times/write")
+draw_ms=$(median <"$times/draw")
+dice_null_ms=$(median <"$times/dice_null")
+draw_null_ms=$(median <"$times/draw_null")
 
 peak_small=$(/usr/bin/time -f %M "$dice" 1 10 2>&1 >/dev/null)
 peak_large=$( { /usr/bin/time -f %M "$dice" 1 "$rolls" | cat >/dev/null; } 2>&1)
@@ -97,20 +100,8 @@ if $largest; then
 fi
 
 if $builds; then
-  # Debian's flags, as debhelper passes them to CMake (CPPFLAGS joined to CXXFLAGS).
-  if command -v dpkg-buildflags >/dev/null; then
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    debian_cxx="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-    debian_ld=$(dpkg-buildflags --get LDFLAGS)
-  else
-    debian_cxx="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2"
-    debian_ld="-Wl,-z,relro -Wl,-z,now"
-  fi
-  fedora_cxx="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall"
-  fedora_cxx+=" -Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3"
-  fedora_cxx+=" -Wp,-D_GLIBCXX_ASSERTIONS -fstack-protector-strong -fstack-clash-protection"
-  fedora_cxx+=" -fcf-protection -fasynchronous-unwind-tables"
-  fedora_ld="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now -flto=auto"
+  # shellcheck source=scripts/distribution_flags.sh
+  source scripts/distribution_flags.sh
   CXXFLAGS=$debian_cxx LDFLAGS=$debian_ld cmake -S . -B build-bench-debian -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=None >/dev/null
   CXXFLAGS=$fedora_cxx LDFLAGS=$fedora_ld cmake -S . -B build-bench-fedora -DBUILD_TESTING=OFF \

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 
 #include "dice/row_label.h"
 #include "random/mersenne_twister.h"
@@ -41,21 +40,21 @@ static_assert(kGeneratorBlockSize % 4 == 0 && kTwoPairsPerBlock * kBlocksPerGrou
 // writes are those of the padding, which the caller's array has room for and overwrites or
 // ignores. Always inlined, so that each path below compiles it all for its own instructions.
 RANDOM_ALWAYS_INLINE void roll_block(std::uint16_t* two_pairs) {
-  constexpr int kPadded = kGeneratorBlockSize + 16;
+  constexpr std::size_t kPadded = kGeneratorBlockSize + 16;
   std::uint32_t words[kPadded];
   draw_block(words);
-  for (int i = kGeneratorBlockSize; i < kPadded; ++i) {
+  for (std::size_t i = kGeneratorBlockSize; i < kPadded; ++i) {
     words[i] = 0;
   }
   std::uint8_t faces[kPadded];
-  for (int i = 0; i < kPadded; ++i) {
+  for (std::size_t i = 0; i < kPadded; ++i) {
     faces[i] = static_cast<std::uint8_t>(words[i] % 6u);
   }
   std::uint8_t pairs[kPadded / 2];
-  for (int i = 0; i < kPadded / 2; ++i) {
+  for (std::size_t i = 0; i < kPadded / 2; ++i) {
     pairs[i] = static_cast<std::uint8_t>(faces[2 * i] * 6 + faces[2 * i + 1]);
   }
-  for (int i = 0; i < kPadded / 4; ++i) {
+  for (std::size_t i = 0; i < kPadded / 4; ++i) {
     two_pairs[i] = static_cast<std::uint16_t>(pairs[2 * i] * 36 + pairs[2 * i + 1]);
   }
 }
@@ -122,8 +121,9 @@ std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, R
 }
 
 // Writes `lead` and then the rows from `first_row_start` up to `end_row_start`.
-void write_lead_and_rows(std::ostream& out, const char* lead, std::int32_t first_row_start,
-                         std::int32_t end_row_start, [[maybe_unused]] RollPath path) {
+void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_length,
+                         std::int32_t first_row_start, std::int32_t end_row_start,
+                         [[maybe_unused]] RollPath path) {
   auto* roll = roll_block_portable;
 #if DICE_HAS_AVX2_PATH
   if (path == RollPath::kAvx2 && roll_path_available(RollPath::kAvx2)) {
@@ -133,8 +133,8 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::int32_t first
   // In static storage, like the generator: far too large for a small stack (a thread's, or a
   // process's under a low limit).
   static char buffer[kBufferSize];
-  std::size_t used = std::min(std::strlen(lead), kLongestHeader);
-  std::memcpy(buffer, lead, used);
+  std::size_t used = std::min(lead_length, kLongestHeader);
+  std::copy_n(lead, used, buffer);
   std::uint16_t two_pairs[(kBlocksPerGroup - 1) * kTwoPairsPerBlock + kTwoPairsWritten];
   RowLabel label = row_label_at(first_row_start);
   for (std::int32_t rows_left = std::max(end_row_start - first_row_start, 0) / 10; rows_left > 0;) {
@@ -145,9 +145,10 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::int32_t first
       used = 0;
     }
     const int rows = std::min(rows_left, kRowsPerGroup);
-    const int blocks = (rows * 5 + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock;
-    for (int block = 0; block < blocks; ++block) {
-      roll(two_pairs + block * kTwoPairsPerBlock);
+    const auto blocks =
+        static_cast<std::size_t>((rows * 5 + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock);
+    for (std::size_t block = 0; block < blocks; ++block) {
+      roll(two_pairs + block * std::size_t{kTwoPairsPerBlock});
     }
     used += write_rows(buffer + used, two_pairs, rows, label);
     rows_left -= rows;
@@ -191,12 +192,15 @@ void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_c
   const std::int32_t rounded_count = rounded_roll_count(roll_count);
   seed_generator(seed);
   char header[kLongestHeader];
-  std::snprintf(header, sizeof header, "RNG Seed = %lu\nNumber of rolls = %ld\n",
-                static_cast<unsigned long>(seed), static_cast<long>(rounded_count));
-  write_lead_and_rows(out, header, 0, rounded_count, path);
+  const int length =
+      std::snprintf(header, sizeof header, "RNG Seed = %lu\nNumber of rolls = %ld\n",
+                    static_cast<unsigned long>(seed), static_cast<long>(rounded_count));
+  write_lead_and_rows(out, header,
+                      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof header - 1), 0,
+                      rounded_count, path);
 }
 
 void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start,
                      RollPath path) {
-  write_lead_and_rows(out, "", first_row_start, end_row_start, path);
+  write_lead_and_rows(out, "", 0, first_row_start, end_row_start, path);
 }

@@ -13,7 +13,7 @@
 // roll the next block while the reader takes the last; with a pipe of the usual 64 KiB, each write
 // would wait for the reader. Either step may fail, and nothing but speed depends on it.
 void prepare_standard_output() {
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
 #if defined(__linux__) && defined(F_SETPIPE_SZ)
   constexpr int kPipeSize = 1 << 20;
   struct stat status {};

@@ -23,8 +23,9 @@ bash scripts/install_missing.sh "${packages[@]}"
 
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-program --parallel >/dev/null
-native=build-program/dice
+native="build-program/dice"
 
+# shellcheck source=scripts/output_cases.sh
 source scripts/output_cases.sh
 for arch in "${arches[@]}"; do
   toolchain=$PWD/cmake/$arch-linux-gnu.cmake

@@ -21,6 +21,7 @@ emulated() {
 other=(emulated)
 crlf=false
 compare_errors=true
+# shellcheck source=scripts/output_cases.sh
 source "$(dirname "$0")/output_cases.sh"
 check_cases
 if ((failures)); then

@@ -9,16 +9,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_missing.sh clang libc++-dev libc++abi-dev libgtest-dev cmake
 
-build=build-libcxx
+build="build-libcxx"
 mkdir -p "$build"
 flags="-stdlib=libc++"
-if [ ! -f "$build/gtest/lib/libgtest.a" ]; then
+build_gtest() {
   cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-    -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" -DCMAKE_INSTALL_LIBDIR=lib >"$build/gtest.log" 2>&1 &&
-    cmake --build "$build/gtest-build" --parallel >>"$build/gtest.log" 2>&1 &&
-    cmake --install "$build/gtest-build" >>"$build/gtest.log" 2>&1 ||
-    { cat "$build/gtest.log" >&2; exit 1; }
+    -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" -DCMAKE_INSTALL_LIBDIR=lib &&
+    cmake --build "$build/gtest-build" --parallel &&
+    cmake --install "$build/gtest-build"
+}
+if [ ! -f "$build/gtest/lib/libgtest.a" ] && ! build_gtest >"$build/gtest.log" 2>&1; then
+  cat "$build/gtest.log" >&2
+  exit 1
 fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_PREFIX_PATH="$PWD/$build/gtest" -DBUILD_TESTING=ON "$@" >/dev/null

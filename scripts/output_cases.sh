@@ -1,3 +1,7 @@
+# shellcheck shell=bash
+# The caller sets the variables below; shellcheck, reading this file alone, cannot see them.
+# shellcheck disable=SC2154
+#
 # The cases on which another build of dice (for Windows, or for another processor) must print what
 # the native build prints. Sourced by windows_check.sh and cross_check.sh, which set:
 #   native          the native program
