@@ -56,6 +56,15 @@ if grep -q '^[EW]: ' "$package_build/lintian.log"; then
   fail "lintian reports errors or warnings for $deb"
 fi
 echo "ok   $(basename "$deb"): lintian reports no error and no warning; maintainer from cmake"
+if grep -q 'hardening-' "$package_build/lintian.log"; then
+  fail "lintian finds the packaged program not hardened"
+fi
+unpacked=$package_build/unpacked
+rm -rf "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+# Control-flow protection is left out: Debian 12's C library start files do not carry its marking.
+hardening-check --nocfprotection "$unpacked/usr/games/dice"
+echo "ok   the packaged program is hardened (lintian and hardening-check)"
 
 dpkg -i "$deb" >/dev/null
 trap 'dpkg -r dice >/dev/null; rm -rf "$prefix"' EXIT

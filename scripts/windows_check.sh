@@ -18,6 +18,14 @@ cmake --build build-windows --parallel >/dev/null
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-program --parallel >/dev/null
 
+# The executable is hardened as Windows hardens: address space layout randomisation with high
+# entropy, and data execution prevention.
+characteristics=$(x86_64-w64-mingw32-objdump -p build-windows/dice.exe | sed -n '/^DllCharacteristics/,/^[A-Z]/p')
+for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+  grep -qw "$flag" <<<"$characteristics" || { echo "dice.exe lacks $flag" >&2; exit 1; }
+done
+echo "dice.exe has ASLR with high entropy and DEP"
+
 # A prefix of our own, made once, quietly; wine's own diagnostics are off.
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
@@ -27,6 +35,7 @@ other=("$wine" build-windows/dice.exe)
 work=build-windows
 crlf=true
 compare_errors=false  # wine's own messages would differ
+# shellcheck source=scripts/output_cases.sh
 source scripts/output_cases.sh
 check_cases
 
