@@ -66,21 +66,26 @@ void roll_block_portable(std::uint16_t* two_pairs) {
   roll_block(two_pairs);
 }
 
-// The same code built for AVX2, where the compiler vectorises it eight words wide; chosen at run
-// time, only on processors that have it. Everything it calls is inlined into it, so it holds all
-// the code it runs. Never compile this file with a wider instruction set for the whole file
-// (-mavx2, -march=haswell): an inline function that both paths share could then be emitted once,
-// with AVX2 instructions, and the portable path would run it on processors without them. Only for
-// g++ and clang with a GNU runtime: the target attribute and __builtin_cpu_supports need both, and
+// The same code built for wider instruction sets, where the compiler vectorises it eight words
+// wide (AVX2) or sixteen (AVX-512: its foundation for 32-bit lanes, and its byte and word
+// instructions for the faces and pairs); chosen at run time, only on processors, and operating
+// systems, that support them. Everything each calls is inlined into it, so it holds all the code
+// it runs. Never compile this file with a wider instruction set for the whole file (-mavx2,
+// -march=haswell): an inline function that the paths share could then be emitted once, with the
+// wider instructions, and the portable path would run it on processors without them. Only for g++
+// and clang with a GNU runtime: the target attribute and __builtin_cpu_supports need both, and
 // clang for the MSVC ABI (which defines _MSC_VER but not __GNUC__) links no library that answers
 // __builtin_cpu_supports.
 #if defined(__GNUC__) && !defined(_MSC_VER) && (defined(__x86_64__) || defined(__i386__))
-#define DICE_HAS_AVX2_PATH 1
+#define DICE_HAS_X86_PATHS 1
 __attribute__((target("avx2"))) void roll_block_avx2(std::uint16_t* two_pairs) {
   roll_block(two_pairs);
 }
+__attribute__((target("avx512f,avx512bw"))) void roll_block_avx512(std::uint16_t* two_pairs) {
+  roll_block(two_pairs);
+}
 #else
-#define DICE_HAS_AVX2_PATH 0
+#define DICE_HAS_X86_PATHS 0
 #endif
 
 // The bytes that writing rows may store to. The longest row: a ten-digit label, five two-pair
@@ -125,9 +130,11 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_l
                          std::int32_t first_row_start, std::int32_t end_row_start,
                          [[maybe_unused]] RollPath path) {
   auto* roll = roll_block_portable;
-#if DICE_HAS_AVX2_PATH
-  if (path == RollPath::kAvx2 && roll_path_available(RollPath::kAvx2)) {
-    roll = roll_block_avx2;
+#if DICE_HAS_X86_PATHS
+  if (roll_path_available(path)) {
+    roll = path == RollPath::kAvx512 ? roll_block_avx512
+           : path == RollPath::kAvx2 ? roll_block_avx2
+                                     : roll_block_portable;
   }
 #endif
   // In static storage, like the generator: far too large for a small stack (a thread's, or a
@@ -174,8 +181,14 @@ bool roll_path_available(RollPath path) {
     case RollPath::kPortable:
       return true;
     case RollPath::kAvx2:
-#if DICE_HAS_AVX2_PATH
+#if DICE_HAS_X86_PATHS
       return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case RollPath::kAvx512:
+#if DICE_HAS_X86_PATHS
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #else
       return false;
 #endif
@@ -184,7 +197,12 @@ bool roll_path_available(RollPath path) {
 }
 
 RollPath fastest_roll_path() {
-  return roll_path_available(RollPath::kAvx2) ? RollPath::kAvx2 : RollPath::kPortable;
+  for (const RollPath path : {RollPath::kAvx512, RollPath::kAvx2}) {
+    if (roll_path_available(path)) {
+      return path;
+    }
+  }
+  return RollPath::kPortable;
 }
 
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count,

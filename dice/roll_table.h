@@ -25,8 +25,9 @@ void roll_pair(int& first, int& second);
 
 // The ways of rolling a table: each gives the same rolls and the same bytes; they differ in the
 // processor instructions they use. kPortable runs everywhere; kAvx2 needs an x86 processor with
-// AVX2, and a compiler that can build for it.
-enum class RollPath { kPortable, kAvx2 };
+// AVX2, and kAvx512 one with AVX-512 (its foundation and its byte and word instructions) that the
+// operating system has enabled; both need a compiler that can build for them.
+enum class RollPath { kPortable, kAvx2, kAvx512 };
 
 // Whether this build and this processor can take `path`.
 bool roll_path_available(RollPath path);
