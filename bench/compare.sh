@@ -11,6 +11,10 @@
 #   draw_only SEED ROLLS                      the generator work alone, no output
 #   dice SEED NULL_ROLLS > /dev/null          the output thrown away
 #   draw_only SEED NULL_ROLLS                 the same words, drawn alone
+#   dice SEED ROLLS | cat > /dev/null         with the pipe's growth refused (a preloaded library
+#                                             makes F_SETPIPE_SZ fail, as for a user over the
+#                                             pipe memory limit, or on other systems)
+#   write_only SEED ROLLS | cat > /dev/null   likewise
 # and prints the median wall time of each and the ratios. --largest also times the largest table
 # (2147483640 rolls) written to /dev/null, once. --builds also builds dice as distributions and
 # other compilers build it (build-bench-NAME/), checks that each prints the same bytes, and times
@@ -45,6 +49,7 @@ dice="build-bench/dice"
 textbook="build-bench/bench/textbook"
 draw_only="build-bench/bench/draw_only"
 write_only="build-bench/bench/write_only"
+refuse_growth="LD_PRELOAD=$PWD/build-bench/librefuse_pipe_growth.so"
 bash bench/check_textbook.sh "$dice" "$textbook"
 
 # Prints the wall time of the command line in $1 (run by the shell), in milliseconds.
@@ -66,6 +71,8 @@ for ((run = 1; run <= runs; run++)); do
   milliseconds "$draw_only $seed $rolls >/dev/null" >>"$times/draw"
   milliseconds "$dice $seed $null_rolls >/dev/null" >>"$times/dice_null"
   milliseconds "$draw_only $seed $null_rolls >/dev/null" >>"$times/draw_null"
+  milliseconds "$refuse_growth $dice $seed $rolls | cat >/dev/null" >>"$times/dice_small_pipe"
+  milliseconds "$refuse_growth $write_only $seed $rolls | cat >/dev/null" >>"$times/write_small_pipe"
 done
 textbook_ms=$(median <"$times/textbook")
 dice_ms=$(median <"$times/dice")
@@ -73,6 +80,8 @@ write_ms=$(median <"$times/write")
 draw_ms=$(median <"$times/draw")
 dice_null_ms=$(median <"$times/dice_null")
 draw_null_ms=$(median <"$times/draw_null")
+dice_small_pipe_ms=$(median <"$times/dice_small_pipe")
+write_small_pipe_ms=$(median <"$times/write_small_pipe")
 
 peak_small=$(/usr/bin/time -f %M "$dice" 1 10 2>&1 >/dev/null)
 peak_large=$( { /usr/bin/time -f %M "$dice" 1 "$rolls" | cat >/dev/null; } 2>&1)
@@ -86,13 +95,20 @@ echo "  draw_only   ${draw_ms} ms (the same words, no output)"
 awk -v t="$textbook_ms" -v d="$dice_ms" -v w="$write_ms" -v g="$draw_ms" 'BEGIN {
   printf "  dice / textbook   %.3f (target: at most 0.045)\n", d / t
   printf "  dice / draw_only  %.3f (target: at most 0.3)\n", d / g
-  printf "  dice / write_only %.2f (aim: 1.5)\n", d / w
+  printf "  dice / write_only %.2f (target: at most 1.45)\n", d / w
+}'
+echo "the same to a pipe whose growth is refused (it stays at 64 KiB), median of $runs runs:"
+echo "  dice        ${dice_small_pipe_ms} ms"
+echo "  write_only  ${write_small_pipe_ms} ms"
+awk -v d="$dice_ms" -v ds="$dice_small_pipe_ms" -v w="$write_ms" -v ws="$write_small_pipe_ms" 'BEGIN {
+  printf "  dice, refused / enlarged        %.2f (target: at most 1.2)\n", ds / d
+  printf "  write_only, refused / enlarged  %.2f\n", ws / w
 }'
 echo "table of $null_rolls rolls to /dev/null, median of $runs runs:"
 echo "  dice        ${dice_null_ms} ms"
 echo "  draw_only   ${draw_null_ms} ms"
 awk -v d="$dice_null_ms" -v g="$draw_null_ms" 'BEGIN {
-  printf "  dice / draw_only  %.3f (target: at most 0.2)\n", d / g
+  printf "  dice / draw_only  %.3f (target: at most 0.09)\n", d / g
 }'
 echo "peak memory: ${peak_small} KiB at 10 rolls, ${peak_large} KiB at $rolls rolls"
 if $largest; then

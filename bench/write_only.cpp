@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "dice/roll_table.h"
 #include "dice/standard_output.h"
 
 int main(int argc, char* argv[]) {
@@ -16,24 +17,18 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: write_only SEED ROLLS\n");
     return 2;
   }
-  const auto seed = static_cast<unsigned long>(std::strtoul(argv[1], nullptr, 10));
-  const long long roll_count = std::atoll(argv[2]);
-  const long long rounded = std::min((roll_count + 9) / 10 * 10, 2147483640LL);
+  const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
+  const long long roll_count = std::min(std::atoll(argv[2]), 2147483647LL);
 
-  // The header, then rows of ten pairs, their labels at least four characters wide.
-  long long size =
-      std::snprintf(nullptr, 0, "RNG Seed = %lu\nNumber of rolls = %lld\n", seed, rounded);
-  long long narrowest = 0;
-  for (long long width = 4, widest = 10000; narrowest < rounded; ++width, widest *= 10) {
-    size += (std::min(widest, rounded) - narrowest) / 10 * (width + 3 + 10 * 5 + 1);
-    narrowest = widest;
-  }
-
-  prepare_standard_output();   // as dice does
-  static char block[1 << 18];  // the size of dice's blocks
+  const auto size =
+      static_cast<long long>(roll_table_size(seed, static_cast<std::int32_t>(roll_count)));
+  unbuffer_standard_output();  // as dice does
+  const std::size_t block_size = prepare_standard_output(static_cast<std::uint64_t>(size));
+  static char block[kOutputBlockSize];  // in blocks of the size dice writes
   std::fill(std::begin(block), std::end(block), '6');
   for (long long left = size; left > 0;) {
-    const auto chunk = static_cast<std::streamsize>(std::min<long long>(left, sizeof block));
+    const auto chunk =
+        static_cast<std::streamsize>(std::min<long long>(left, static_cast<long long>(block_size)));
     if (!std::cout.write(block, chunk)) {
       return 1;
     }

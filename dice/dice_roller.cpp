@@ -28,7 +28,7 @@ int finish_output(std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, PrepareOutput prepare_output) {
   std::uint32_t seed = 0;
   std::int32_t roll_count = 0;
   bool prompted = false;
@@ -44,7 +44,10 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
   }
 
   if (out && roll_count > 0) {
-    print_roll_table(out, seed, roll_count);
+    const std::size_t block_size = prepare_output != nullptr
+                                       ? prepare_output(roll_table_size(seed, roll_count))
+                                       : kOutputBlockSize;
+    print_roll_table(out, seed, roll_count, fastest_roll_path(), block_size);
     if (prompted && out) {
       wait_for_return(in, out);
     }

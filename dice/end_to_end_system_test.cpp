@@ -37,6 +37,38 @@ TEST(Interactive, StopsAtAPromptThatCannotBeWritten) {
   EXPECT_EQ(child.error_output(), "dice: write error: No space left on device\n");
 }
 
+// A table of more than one block to a pipe that cannot grow (enlarging it is refused), or a table
+// of less than one block to a pipe that is not enlarged for it: the blocks suit the pipe as it is,
+// and the bytes are the same.
+TEST(CommandLine, WritesToAPipeThatDoesNotGrow) {
+  const struct {
+    const char* name;
+    std::string count;
+    int pipe_size;
+    bool refuse_growth;
+  } cases[] = {
+      {"a small table, a small pipe", "10", 4096, false},
+      {"a small table, the usual pipe", "3000", 65536, false},
+      {"a large table, growth refused", "100000", 65536, true},
+      {"a large table, a small pipe, growth refused", "100000", 4096, true},
+  };
+  for (const auto& c : cases) {
+    ChildOptions options;
+    options.output_pipe_size = c.pipe_size;
+    if (c.refuse_growth) {
+      // The preloaded library comes before the sanitizers' runtime in a sanitizer build.
+      options.environment = {std::string("LD_PRELOAD=") + DICE_REFUSE_PIPE_GROWTH,
+                             "ASAN_OPTIONS=verify_asan_link_order=0"};
+    }
+    ChildProcess child(kDice, {"5", c.count}, options);
+    EXPECT_TRUE(same_text(child.read_all_output(), reference_table(5, std::stoi(c.count))))
+        << c.name;
+    EXPECT_EQ(child.wait().exit_status, 0) << c.name;
+    EXPECT_EQ(child.error_output(), "") << c.name;
+    EXPECT_EQ(child.output_pipe_size(), c.pipe_size) << c.name;
+  }
+}
+
 // Whether this process may enlarge a pipe to `size` bytes: a lowered pipe-max-size, or a user
 // over the pipe memory limit, refuses it.
 bool can_enlarge_a_pipe(int size) {

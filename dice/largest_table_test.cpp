@@ -75,6 +75,7 @@ TEST(LargestTable, EndsWithTheRowThatStartsAt2147483630) {
   EXPECT_EQ(sink.head.substr(0, header.size() + 7), header + "   0:  ");
   EXPECT_EQ(sink.lines, 2 + 214748364);
   EXPECT_EQ(sink.bytes, size);
+  EXPECT_EQ(roll_table_size(1, 2147483647), static_cast<std::uint64_t>(size));
   const std::size_t last_row = sink.tail.rfind('\n', sink.tail.size() - 2) + 1;
   EXPECT_TRUE(std::regex_match(sink.tail.substr(last_row),
                                std::regex("2147483630:  ([1-6]-[1-6]  ){10}\n")))

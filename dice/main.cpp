@@ -6,6 +6,6 @@
 #include "dice/standard_output.h"
 
 int main(int argc, char* argv[]) {
-  prepare_standard_output();
-  return run_dice_roller(argc, argv, std::cin, std::cout, std::cerr);
+  unbuffer_standard_output();
+  return run_dice_roller(argc, argv, std::cin, std::cout, std::cerr, prepare_standard_output);
 }

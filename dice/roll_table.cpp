@@ -102,7 +102,8 @@ constexpr std::size_t kGroupStoreReach = (kRowsPerGroup - 1) * kLongestRow + kRo
 // with room for all that it may store.
 constexpr std::size_t kBufferSize = kOutputBlockSize;
 constexpr std::size_t kLongestHeader = 64;
-static_assert(kBufferSize >= kLongestHeader + kGroupStoreReach, "a group fits after the header");
+static_assert(kSmallestOutputBlock >= kLongestHeader + kGroupStoreReach,
+              "a group fits after the header in the smallest block");
 
 // Writes `rows` rows from the two-pair indices at `buffer`, and advances `label` past them.
 // Returns the number of bytes of text written.
@@ -128,7 +129,7 @@ std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, R
 // Writes `lead` and then the rows from `first_row_start` up to `end_row_start`.
 void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_length,
                          std::int32_t first_row_start, std::int32_t end_row_start,
-                         [[maybe_unused]] RollPath path) {
+                         [[maybe_unused]] RollPath path, std::size_t block_size) {
   auto* roll = roll_block_portable;
 #if DICE_HAS_X86_PATHS
   if (roll_path_available(path)) {
@@ -140,22 +141,23 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_l
   // In static storage, like the generator: far too large for a small stack (a thread's, or a
   // process's under a low limit).
   static char buffer[kBufferSize];
+  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kBufferSize);
   std::size_t used = std::min(lead_length, kLongestHeader);
   std::copy_n(lead, used, buffer);
   std::uint16_t two_pairs[(kBlocksPerGroup - 1) * kTwoPairsPerBlock + kTwoPairsWritten];
   RowLabel label = row_label_at(first_row_start);
   for (std::int32_t rows_left = std::max(end_row_start - first_row_start, 0) / 10; rows_left > 0;) {
-    if (kBufferSize - used < kGroupStoreReach) {
+    if (output_block - used < kGroupStoreReach) {
       if (!out.write(buffer, static_cast<std::streamsize>(used))) {
         return;
       }
       used = 0;
     }
     const int rows = std::min(rows_left, kRowsPerGroup);
-    const auto blocks =
+    const auto word_blocks =
         static_cast<std::size_t>((rows * 5 + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock);
-    for (std::size_t block = 0; block < blocks; ++block) {
-      roll(two_pairs + block * std::size_t{kTwoPairsPerBlock});
+    for (std::size_t word_block = 0; word_block < word_blocks; ++word_block) {
+      roll(two_pairs + word_block * std::size_t{kTwoPairsPerBlock});
     }
     used += write_rows(buffer + used, two_pairs, rows, label);
     rows_left -= rows;
@@ -164,6 +166,28 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_l
 }
 
 }  // namespace
+
+std::uint64_t roll_table_size(std::uint32_t seed, std::int32_t roll_count) {
+  const std::int32_t rounded_count = rounded_roll_count(roll_count);
+  const auto digits = [](std::uint64_t number) {
+    std::uint64_t count = 1;
+    for (; number >= 10; number /= 10) {
+      ++count;
+    }
+    return count;
+  };
+  // "RNG Seed = ", the seed, a line end, "Number of rolls = ", the count, a line end.
+  std::uint64_t size =
+      11 + digits(seed) + 1 + 18 + digits(static_cast<std::uint64_t>(rounded_count)) + 1;
+  // Each row: a label of at least four digits and ":  ", ten pairs of five characters, a line
+  // end; and one more character in every label from 10000, 100000 and so on.
+  const auto rounded = static_cast<std::uint64_t>(rounded_count);
+  size += rounded / 10 * (4 + 3 + 10 * 5 + 1);
+  for (std::uint64_t wider_from = 10000; wider_from < rounded; wider_from *= 10) {
+    size += (rounded - wider_from) / 10;
+  }
+  return size;
+}
 
 std::int32_t rounded_roll_count(std::int32_t roll_count) {
   // In 64 bits, where adding 9 cannot overflow.
@@ -205,8 +229,8 @@ RollPath fastest_roll_path() {
   return RollPath::kPortable;
 }
 
-void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count,
-                      RollPath path) {
+void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count, RollPath path,
+                      std::size_t block_size) {
   const std::int32_t rounded_count = rounded_roll_count(roll_count);
   seed_generator(seed);
   char header[kLongestHeader];
@@ -215,10 +239,10 @@ void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_c
                     static_cast<unsigned long>(seed), static_cast<long>(rounded_count));
   write_lead_and_rows(out, header,
                       std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof header - 1), 0,
-                      rounded_count, path);
+                      rounded_count, path, block_size);
 }
 
 void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start,
                      RollPath path) {
-  write_lead_and_rows(out, "", 0, first_row_start, end_row_start, path);
+  write_lead_and_rows(out, "", 0, first_row_start, end_row_start, path, kOutputBlockSize);
 }

@@ -12,12 +12,18 @@
 constexpr std::int32_t kLargestRollCount = 2147483640;
 
 // The table goes out in blocks of at most this many bytes: one write each. The size was measured
-// best for a pipe of 1 MiB.
+// best for files and for a pipe of 1 MiB.
 constexpr std::size_t kOutputBlockSize = std::size_t{1} << 18;
+
+// The smallest block the table is written in, whatever block size is asked for.
+constexpr std::size_t kSmallestOutputBlock = std::size_t{1} << 14;
 
 // Rounds a positive `roll_count` up to a multiple of ten. Counts above kLargestRollCount, whose
 // rounding would leave the 32-bit range, give kLargestRollCount.
 std::int32_t rounded_roll_count(std::int32_t roll_count);
+
+// The number of bytes of the table for `seed` and `roll_count` (> 0) rolls: header and rows.
+std::uint64_t roll_table_size(std::uint32_t seed, std::int32_t roll_count);
 
 // Draws one roll from the generator: `first` from the next word, `second` from the word after it,
 // each the word's remainder modulo 6, plus 1.
@@ -36,10 +42,12 @@ bool roll_path_available(RollPath path);
 RollPath fastest_roll_path();
 
 // Seeds the generator with `seed` and writes the table for `roll_count` (> 0) rolls, rounded up
-// to whole rows of ten, to `out`. Rows go out as they are rolled, in large blocks; memory use does
-// not depend on the count. Stops drawing at the first write that fails, leaving `out` bad.
+// to whole rows of ten, to `out`. Rows go out as they are rolled, in blocks of about `block_size`
+// bytes (kSmallestOutputBlock to kOutputBlockSize); memory use does not depend on the count.
+// Stops drawing at the first write that fails, leaving `out` bad.
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count,
-                      RollPath path = fastest_roll_path());
+                      RollPath path = fastest_roll_path(),
+                      std::size_t block_size = kOutputBlockSize);
 
 // Writes the rows whose row starts run from `first_row_start` up to, not including,
 // `end_row_start` (multiples of ten), drawing from the generator as it stands: the part of

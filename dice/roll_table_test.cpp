@@ -207,6 +207,49 @@ TEST(RollTable, WritesTheWidestRowLabels) {
   }
 }
 
+// The size worked out in advance is the size printed, across the widths of the seed and of the
+// labels.
+TEST(RollTable, KnowsItsSizeBeforePrinting) {
+  for (const std::uint32_t seed : {0u, 4294967295u}) {
+    for (const std::int32_t roll_count : {1, 25, 99990, 100000, 100001, 1000010}) {
+      EXPECT_EQ(roll_table_size(seed, roll_count),
+                reference_table(seed, rounded_roll_count(roll_count)).size())
+          << seed << ", " << roll_count;
+    }
+  }
+}
+
+// Output that keeps what it is given and the largest single write.
+class WriteSizes : public std::stringbuf {
+ public:
+  std::streamsize largest = 0;
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    largest = std::max(largest, size);
+    return std::stringbuf::xsputn(data, size);
+  }
+};
+
+// Whatever block size is asked for, the bytes are the same, and the writes are at most a block
+// (held between the smallest and the largest block), and more than half a block (a block is
+// written when the next group of rows might not fit).
+TEST(RollTable, PrintsTheSameBytesInAnyBlockSize) {
+  const std::string expected = reference_table(7, 100000);
+  const std::size_t block_sizes[] = {
+      0, 1, kSmallestOutputBlock, 65536, 100000, kOutputBlockSize, kOutputBlockSize * 4,
+  };
+  for (const std::size_t block_size : block_sizes) {
+    WriteSizes output;
+    std::ostream out(&output);
+    print_roll_table(out, 7, 99999, fastest_roll_path(), block_size);
+    EXPECT_TRUE(same_text(output.str(), expected)) << block_size;
+    const std::size_t block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
+    EXPECT_LE(output.largest, static_cast<std::streamsize>(block)) << block_size;
+    EXPECT_GT(output.largest, static_cast<std::streamsize>(block) / 2) << block_size;
+  }
+}
+
 TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {
   FailingOutput full(1000, ENOSPC);
   std::ostream out(&full);
@@ -219,9 +262,9 @@ TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {
   EXPECT_EQ(full.text(), expected.substr(0, 1000));
 
   // Only the rows of the one block that failed were drawn: find where the generator stands. A
-  // block holds at most kOutputBlockSize / 57 rows (57 bytes is the shortest row), of 20 words
+  // block holds at most kOutputBlockSize / 58 rows (58 bytes is the shortest row), of 20 words
   // each; rows are rolled a group of at most 156 ahead of their write.
-  const long bound = 20 * (static_cast<long>(kOutputBlockSize) / 57 + 156);
+  const long bound = 20 * (static_cast<long>(kOutputBlockSize) / 58 + 156);
   const std::uint32_t next = next_word();
   std::mt19937 oracle(5489);
   long drawn = 0;

@@ -30,8 +30,11 @@ void check(bool ok, const char* what) {
 
 // Replaces the child's process image; only returns (with status 127) if exec fails.
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
-                             bool ignore_sigpipe) {
-  signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+                             const ChildOptions& options) {
+  signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  for (const std::string& variable : options.environment) {
+    putenv(const_cast<char*>(variable.c_str()));
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) {
@@ -61,7 +64,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     check(pid_ >= 0, "forkpty");
     if (pid_ == 0) {
       dup2(error_fd_, 2);
-      exec_child(program, args, options.ignore_sigpipe);
+      exec_child(program, args, options);
     }
     input_fd_ = master;
     output_fd_ = dup(master);
@@ -72,6 +75,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   int output[2];
   check(pipe(input) == 0, "pipe");
   check(pipe(output) == 0, "pipe");
+#if defined(F_SETPIPE_SZ)
+  if (options.output_pipe_size > 0) {
+    check(fcntl(output[1], F_SETPIPE_SZ, options.output_pipe_size) == options.output_pipe_size,
+          "F_SETPIPE_SZ");
+  }
+#endif
   // Opened here, so that a failure fails the test instead of leaving the child's output on the
   // test runner's own.
   int full = -1;
@@ -108,7 +117,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     close(output[0]);
     close(output[1]);
     close(error_fd_);
-    exec_child(program, args, options.ignore_sigpipe);
+    exec_child(program, args, options);
   }
   close(input[0]);
   close(output[1]);

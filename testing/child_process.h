@@ -24,6 +24,10 @@ struct ChildOptions {
   int input_fd = -1;
   // If above 0, the child's stack is limited to this many bytes.
   long stack_limit = 0;
+  // If above 0, the pipe that the child writes to is set to this size first.
+  int output_pipe_size = 0;
+  // Variables set in the child's environment, each "NAME=value".
+  std::vector<std::string> environment;
 };
 
 // How a child ended.
