@@ -9,19 +9,27 @@
 #include "dice/dialogue.h"
 #include "dice/number_reader.h"
 #include "dice/roll_table.h"
+#include "dice/standard_input.h"
 
 namespace {
 
-// The one place where a failed write becomes a message and a failure status. Flushes `out`; if
-// any write or flush to it has failed, reports the reason that the failed call left in errno.
-// Everything after the failure was skipped, so errno still holds it.
-int finish_output(std::ostream& out, std::ostream& err) {
+// The one place where a failed write or read becomes a message and a failure status. Flushes
+// `out`; if any write or flush to it has failed, reports the reason that the failed call left in
+// errno (everything after the failure was skipped, so errno still holds it). Otherwise, if a read
+// from `in` failed, reports the reason its stream keeps (standard_input.h).
+int finish_run(std::istream& in, std::ostream& out, std::ostream& err) {
   out.flush();
-  if (out) {
+  std::string message;
+  if (!out) {
+    message = std::string("dice: write error: ") + std::strerror(errno != 0 ? errno : EIO);
+  } else if (in.bad()) {
+    const long error = in.iword(read_error_slot());
+    message = std::string("dice: read error: ") +
+              std::strerror(error != 0 ? static_cast<int>(error) : EIO);
+  } else {
     return 0;
   }
-  const int error = errno != 0 ? errno : EIO;
-  err << std::string("dice: write error: ") + std::strerror(error) + "\n" << std::flush;
+  err << message + "\n" << std::flush;
   return 1;
 }
 
@@ -52,5 +60,5 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
       wait_for_return(in, out);
     }
   }
-  return finish_output(out, err);
+  return finish_run(in, out, err);
 }

@@ -24,7 +24,9 @@ using PrepareOutput = std::size_t (*)(std::uint64_t table_size);
 // without it, the blocks are large.
 //
 // Returns 0, or 1 if writing to `out` failed: then it stops at once and writes one line,
-// "dice: write error: " and the system's reason, to `err`. Nothing else goes to `err`.
+// "dice: write error: " and the system's reason, to `err`. Likewise, if reading `in` failed (it
+// went bad; standard_input.h), everything that reads stops there, and after what was printed it
+// writes "dice: read error: " and the reason. Nothing else goes to `err`.
 int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,
                     std::ostream& err, PrepareOutput prepare_output = nullptr);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/failing_input.h"
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
 
@@ -137,6 +138,38 @@ TEST(DiceRoller, ReportsAFailedWriteOnceAndFails) {
     EXPECT_EQ(run_dice_roller(3, argv, in, out, err), 1) << room;
     EXPECT_EQ(err.str(), "dice: write error: No space left on device\n");
     EXPECT_EQ(full.text(), reference_table(5489, 100000).substr(0, room));
+  }
+}
+
+// A read that fails is not the end of the input: the run stops reading there, and after what it
+// printed, reports the failure once and fails. A failed write, which ends the run first, is
+// reported instead.
+TEST(DiceRoller, ReportsAFailedReadOnceAndFails) {
+  const std::string prompts = "Enter RNG Seed: Enter number of rolls: ";
+  const std::string exit_prompt = "Press return to exit\n";
+  const struct {
+    const char* input;  // what is read before the failure
+    std::size_t output_room;
+    std::string output;
+    std::string error;
+  } cases[] = {
+      {"", 1000, prompts, "dice: read error: Is a directory\n"},
+      {"5\n", 1000, prompts, "dice: read error: Is a directory\n"},
+      {"5\n25\n", 100000, prompts + reference_table(5, 30) + exit_prompt,
+       "dice: read error: Is a directory\n"},
+      {"", 5, prompts.substr(0, 5), "dice: write error: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    FailingInput failing(c.input, EISDIR);
+    std::istream in(&failing);
+    failing.report_errors_to(in);
+    FailingOutput output(c.output_room, ENOSPC);
+    std::ostream out(&output);
+    std::ostringstream err;
+    const char* argv[] = {"dice", nullptr};
+    EXPECT_EQ(run_dice_roller(1, argv, in, out, err), 1) << '"' << c.input << '"';
+    EXPECT_EQ(output.text(), c.output) << '"' << c.input << '"';
+    EXPECT_EQ(err.str(), c.error) << '"' << c.input << '"';
   }
 }
 

@@ -1,6 +1,7 @@
 // Runs the built program as a user would, and checks its whole output and exit status. The tests
 // that need a terminal, /dev/full or a pipe that may be enlarged are in end_to_end_system_test.cpp.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -138,6 +139,19 @@ TEST(Interactive, LeavesUnreadInputInTheFileForTheNextProgram) {
         << "after " << ::testing::PrintToString(run.args);
   }
   std::fclose(file);
+}
+
+// Standard input that cannot be read (a directory): the prompts, then the reason, and failure.
+TEST(Interactive, ReportsAnInputThatCannotBeRead) {
+  const int directory = open("/", O_RDONLY);
+  ASSERT_GE(directory, 0);
+  ChildOptions options;
+  options.input_fd = directory;
+  const ChildRun run = run_child(kDice, {}, "", options);
+  EXPECT_EQ(run.output, kPrompts);
+  EXPECT_EQ(run.error, "dice: read error: Is a directory\n");
+  EXPECT_EQ(run.end.exit_status, 1);
+  close(directory);
 }
 
 TEST(Interactive, AnswersFromStandardInput) {

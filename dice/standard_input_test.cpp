@@ -1,0 +1,64 @@
+#include "dice/standard_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+
+#include "dice/number_reader.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads a number from a regular file, and then leaves the file's offset just past it, although
+// the buffer read the whole file.
+TEST(StandardInput, GivesBackWhatItReadAhead) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const char text[] = "12 34\nrest";
+  ASSERT_EQ(std::fwrite(text, 1, std::strlen(text), file), std::strlen(text));
+  ASSERT_EQ(std::fflush(file), 0);
+  const int fd = fileno(file);
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  {
+    FileInput input(fd);
+    std::istream in(&input);
+    input.report_errors_to(in);
+    std::uint32_t value = 0;
+    EXPECT_TRUE(read_unsigned(in, value));
+    EXPECT_EQ(value, 12u);
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(std::strlen(text)));
+    input.give_back_unread();
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 2);
+    EXPECT_EQ(in.get(), ' ');  // and reads on from there
+    EXPECT_TRUE(read_unsigned(in, value));
+    EXPECT_EQ(value, 34u);
+    EXPECT_FALSE(in.bad());
+  }
+  std::fclose(file);
+}
+
+// A read that fails ends the input and leaves the stream bad, with the reason.
+TEST(StandardInput, ReportsAFailedRead) {
+  const int directory = open("/", O_RDONLY);
+  ASSERT_GE(directory, 0);
+  FileInput input(directory);
+  std::istream in(&input);
+  input.report_errors_to(in);
+  std::uint32_t value = 7;
+  EXPECT_FALSE(read_unsigned(in, value));
+  EXPECT_EQ(value, 7u);
+  EXPECT_TRUE(in.bad());
+  EXPECT_EQ(in.iword(read_error_slot()), EISDIR);
+  EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+  close(directory);
+}
+
+}  // namespace
+#endif
