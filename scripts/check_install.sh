@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Checks the install and the packages made from a build folder (default: build): that
-# `cmake --install` puts the program and its manual page in place, that the manual page renders
-# without warnings, that the .deb passes lintian with no error or warning and holds the program in
-# /usr/games, the compressed manual page, the copyright file and the changelog, that the maintainer
-# given on the cmake command line is the package's, that the .tar.gz holds the program, the manual
-# page and the license, and that the installed program runs. Installs the .deb on this machine (it
-# needs root) and removes it again.
+# Checks the install and the packages made from a build folder (default: build), without touching
+# what is installed on this machine: every package is unpacked into a folder of its own.
+#   - `cmake --install` puts the program, its manual page (which renders without warnings), the
+#     license and the README in place, and the installed program runs;
+#   - the tarball's name carries the architecture, and it holds the program, the manual page and
+#     the license;
+#   - the .deb, made with a maintainer given on the cmake command line, carries that maintainer
+#     (also in its changelog), declares its dependencies, passes lintian with no error or
+#     warning and hardening-check, holds the program in /usr/games, the compressed manual page,
+#     the copyright file and the changelog, and the program unpacked from it runs;
+#   - without dpkg-shlibdeps, cpack stops with a message instead of making a .deb that declares
+#     no dependencies;
+#   - the .rpm (where rpmbuild is installed) is named as RPM systems name packages, carries the
+#     maintainer as its packager, the MIT license and the same summary and description, passes
+#     rpmlint, owns no folder of the system, holds the program, the compressed manual page and
+#     the license, and the program unpacked from it (rpm2cpio, cpio) runs;
+#   - the source tarball holds what git tracks, and nothing else.
 #
 #   scripts/check_install.sh [BUILD_FOLDER]
 set -euo pipefail
@@ -13,61 +23,99 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 expected=$("$build/dice" 1 25)
 fail() {
-  echo "$*" >&2
+  echo "FAIL $*" >&2
   exit 1
 }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix/usr" >/dev/null
-[ "$("$prefix/usr/bin/dice" 1 25)" = "$expected" ] || fail "the installed program does not run"
-[ -f "$prefix/usr/share/man/man6/dice.6" ] || fail "no manual page in share/man/man6"
-warnings=$(MANWIDTH=80 man --warnings -l "$prefix/usr/share/man/man6/dice.6" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-echo "ok   cmake --install: bin/dice runs, share/man/man6/dice.6 renders without warnings"
-
-grep -q 'packager@example.org' "$build/CPackConfig.cmake" ||
-  fail "the default maintainer is not the example.org placeholder"
-(cd "$build" && cpack >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }
-tarball=$(ls "$build"/dice-*.tar.gz)
-listing=$(tar -tzf "$tarball")
-for file in /bin/dice /share/man/man6/dice.6 /LICENSE; do
-  grep -q "$file\$" <<<"$listing" || fail "$tarball lacks $file"
+cmake --install "$build" --prefix "$work/usr" >/dev/null
+[ "$("$work/usr/bin/dice" 1 25)" = "$expected" ] || fail "the installed program does not run"
+for file in share/man/man6/dice.6 share/doc/dice/LICENSE share/doc/dice/README.md; do
+  [ -f "$work/usr/$file" ] || fail "cmake --install did not install $file"
 done
-echo "ok   $(basename "$tarball") holds bin/dice, the manual page and LICENSE"
+warnings=$(MANWIDTH=80 man --warnings -l "$work/usr/share/man/man6/dice.6" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+echo "ok   cmake --install: bin/dice runs; the manual page renders; the license and README are there"
 
-# The .deb, from a build of the program alone with a maintainer given on the command line.
+# The packages, from a build of the program alone with a maintainer given on the command line.
 package_build=$build-package
 contact="dice checker <checker@example.org>"
 cmake -S . -B "$package_build" -DBUILD_TESTING=OFF -DCPACK_PACKAGE_CONTACT="$contact" >/dev/null
 cmake --build "$package_build" --parallel >/dev/null
-(cd "$package_build" && cpack -G DEB >cpack.log 2>&1) ||
-  { cat "$package_build/cpack.log" >&2; fail "cpack failed"; }
+rm -f "$package_build"/*.deb "$package_build"/*.rpm "$package_build"/*.tar.gz
+(cd "$package_build" && cpack >cpack.log 2>&1) || { cat "$package_build/cpack.log" >&2; fail "cpack failed"; }
+
+tarball=$(ls "$package_build"/dice-*-Linux-"$(uname -m)".tar.gz) || fail "no tarball named for $(uname -m)"
+listing=$(tar -tzf "$tarball")
+for file in /bin/dice /share/man/man6/dice.6 /share/doc/dice/LICENSE; do
+  grep -q "$file\$" <<<"$listing" || fail "$tarball lacks $file"
+done
+echo "ok   $(basename "$tarball") holds bin/dice, the manual page and the license"
+
 deb=$(ls "$package_build"/dice_*.deb)
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the maintainer given to cmake is not the package's"
+[ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb declares no dependencies"
 contents=$(dpkg-deb -c "$deb")
 for file in usr/games/dice usr/share/man/man6/dice.6.gz usr/share/doc/dice/copyright \
   usr/share/doc/dice/changelog.gz; do
   grep -q " \./$file\$" <<<"$contents" || fail "$deb lacks $file"
 done
-# lintian refuses nothing by its exit status for warnings unless told to.
 lintian --fail-on error,warning --allow-root --display-info "$deb" | tee "$package_build/lintian.log"
 if grep -q '^[EW]: ' "$package_build/lintian.log"; then
   fail "lintian reports errors or warnings for $deb"
 fi
-echo "ok   $(basename "$deb"): lintian reports no error and no warning; maintainer from cmake"
 if grep -q 'hardening-' "$package_build/lintian.log"; then
   fail "lintian finds the packaged program not hardened"
 fi
-unpacked=$package_build/unpacked
-rm -rf "$unpacked"
-dpkg-deb -x "$deb" "$unpacked"
+dpkg-deb -x "$deb" "$work/deb"
+zcat "$work/deb/usr/share/doc/dice/changelog.gz" | grep -qF -- "-- $contact  " ||
+  fail "the changelog's entry is not signed by the maintainer given to cmake"
+[ "$("$work/deb/usr/games/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $deb does not run"
 # Control-flow protection is left out: Debian 12's C library start files do not carry its marking.
-hardening-check --nocfprotection "$unpacked/usr/games/dice"
-echo "ok   the packaged program is hardened (lintian and hardening-check)"
+hardening-check --nocfprotection "$work/deb/usr/games/dice"
+echo "ok   $(basename "$deb"): maintainer and changelog from cmake; dependencies; lintian and hardening-check pass; the program runs"
 
-dpkg -i "$deb" >/dev/null
-trap 'dpkg -r dice >/dev/null; rm -rf "$prefix"' EXIT
-[ "$(/usr/games/dice 1 25)" = "$expected" ] || fail "the program installed from $deb does not run"
-[ "$(zcat /usr/share/man/man6/dice.6.gz | head -c 4)" = ".TH " ] || fail "no manual page installed"
-echo "ok   dpkg -i: /usr/games/dice runs"
+# Without dpkg-shlibdeps on the PATH: every other program is there.
+mkdir "$work/path"
+for program in /usr/bin/* /usr/sbin/*; do
+  [ "$(basename "$program")" = dpkg-shlibdeps ] || ln -sf "$program" "$work/path/"
+done
+if (cd "$package_build" && PATH="$work/path" cpack -G DEB >"$work/no-shlibdeps.log" 2>&1); then
+  fail "cpack made a .deb without dpkg-shlibdeps"
+fi
+grep -q "needs dpkg-shlibdeps" "$work/no-shlibdeps.log" || { cat "$work/no-shlibdeps.log" >&2; fail "no clear message without dpkg-shlibdeps"; }
+echo "ok   without dpkg-shlibdeps, cpack stops and says why"
+
+if command -v rpmbuild >/dev/null; then
+  rpm=$package_build/dice-$version-1.$(uname -m).rpm
+  [ -f "$rpm" ] || fail "no $rpm"
+  rpmlint -c packaging/rpmlint.toml "$rpm" | tee "$package_build/rpmlint.log"
+  grep -q ' 0 errors, 0 warnings' "$package_build/rpmlint.log" || fail "rpmlint reports errors or warnings for $rpm"
+  [ "$(rpm -qp --qf '%{PACKAGER}|%{LICENSE}|%{SUMMARY}' "$rpm")" = "$contact|MIT|$(dpkg-deb -f "$deb" Description | head -n 1)" ] ||
+    fail "$rpm: packager, license or summary"
+  [ "$(rpm -qp --qf '%{DESCRIPTION}' "$rpm")" = "$(dpkg-deb -f "$deb" Description | tail -n +2 | sed 's/^ //')" ] ||
+    fail "$rpm: the description is not the .deb's"
+  files=$(rpm -qlp "$rpm")
+  for file in /usr/bin/dice /usr/share/man/man6/dice.6.gz /usr/share/doc/dice/LICENSE; do
+    grep -qx "$file" <<<"$files" || fail "$rpm lacks $file"
+  done
+  for folder in /usr /usr/bin /usr/share /usr/share/man /usr/share/man/man6 /usr/share/doc; do
+    if grep -qx "$folder" <<<"$files"; then fail "$rpm owns $folder"; fi
+  done
+  mkdir "$work/rpm"
+  (cd "$work/rpm" && rpm2cpio "$OLDPWD/$rpm" | cpio -idm --quiet)
+  [ "$("$work/rpm/usr/bin/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $rpm does not run"
+  echo "ok   $(basename "$rpm"): rpmlint passes; packager, license, summary and description; owns no system folder; the program runs"
+fi
+
+if [ -d .git ]; then
+  (cd "$package_build" && cpack --config CPackSourceConfig.cmake >cpack-source.log 2>&1) ||
+    { cat "$package_build/cpack-source.log" >&2; fail "the source package failed"; }
+  source_tarball=$package_build/dice-$version.tar.gz
+  if ! diff <(tar -tzf "$source_tarball" | grep -v '/$' | cut -d/ -f2- | sort) <(git ls-files | sort); then
+    fail "$source_tarball does not hold exactly what git tracks"
+  fi
+  echo "ok   $(basename "$source_tarball") holds what git tracks, and nothing else"
+fi

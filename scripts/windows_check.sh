@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds dice for Windows with mingw-w64 and checks, under wine, that it prints exactly what
-# the Linux build prints, with CR LF line ends, in the command-line and the interactive mode.
+# Cross-builds dice for Windows with mingw-w64, makes the .zip a Windows user downloads, unpacks it
+# into a fresh folder and checks its contents, and checks under wine that the dice.exe unpacked
+# from it prints exactly what the Linux build prints, with CR LF line ends, in the command-line
+# and the interactive mode.
 # Installs the cross compiler and wine (Debian packages) when they are missing.
 #
 #   scripts/windows_check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix wine64)
+packages=(g++-mingw-w64-x86-64-posix wine64 unzip groff-base)
 bash scripts/install_missing.sh "${packages[@]}"
 wine=/usr/lib/wine/wine64
 command -v wine64 >/dev/null && wine=$(command -v wine64)
@@ -30,8 +32,27 @@ echo "dice.exe has ASLR with high entropy and DEP"
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
 
+# The download: the .zip that cpack makes, unpacked into a fresh folder. It holds the program, and
+# the license, a readme and the manual as text with CR LF line ends.
+rm -f build-windows/dice-*.zip
+(cd build-windows && cpack >cpack.log 2>&1) || { cat build-windows/cpack.log >&2; exit 1; }
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+unzip -q build-windows/dice-*.zip -d "$unpacked"
+folder=$(echo "$unpacked"/dice-*)
+for file in dice.exe LICENSE.txt README.txt dice-manual.txt; do
+  [ -f "$folder/$file" ] || { echo "the .zip lacks $file" >&2; exit 1; }
+done
+for file in LICENSE.txt README.txt dice-manual.txt; do
+  if grep -q $'[^\r]$' "$folder/$file" || [ "$(tail -c 2 "$folder/$file" | od -An -tx1)" != " 0d 0a" ]; then
+    echo "$file in the .zip has lines that do not end with CR LF" >&2
+    exit 1
+  fi
+done
+echo "the .zip holds dice.exe, LICENSE.txt, README.txt and dice-manual.txt, with CR LF line ends"
+
 native=build-program/dice
-other=("$wine" build-windows/dice.exe)
+other=("$wine" "$folder/dice.exe")
 work=build-windows
 crlf=true
 compare_errors=false  # wine's own messages would differ

@@ -1,0 +1,144 @@
+# What `cmake --install` installs, and the packages `cpack` makes from it: on Linux a Debian
+# package, an RPM package (where rpmbuild is installed) and a tarball; for Windows a .zip; and a
+# source tarball (`cpack --config CPackSourceConfig.cmake`). Every package is reproducible: two
+# builds of the same sources give the same bytes, whatever the build folder, umask, time zone,
+# locale or time of day. Whoever publishes a package puts their own name and address in it:
+# cmake -DCPACK_PACKAGE_CONTACT="Name <address>".
+
+include(GNUInstallDirs)
+
+# The release date, written once: the manual page and the Debian changelog show it, and it is the
+# time of every packaged file where neither SOURCE_DATE_EPOCH nor git gives one.
+set(DICE_RELEASE_EPOCH 1797249600)  # 2026-12-14 12:00:00 UTC
+
+# Formats `epoch` (seconds since 1970, UTC) as string(TIMESTAMP) formats, into `result`.
+function(dice_format_time epoch format result)
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  string(TIMESTAMP text "${format}" UTC)
+  if(saved STREQUAL "")
+    unset(ENV{SOURCE_DATE_EPOCH})
+  else()
+    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  endif()
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+dice_format_time(${DICE_RELEASE_EPOCH} "%Y-%m-%d" DICE_RELEASE_DATE)
+dice_format_time(${DICE_RELEASE_EPOCH} "%a, %d %b %Y %H:%M:%S +0000" DICE_RELEASE_DATE_RFC2822)
+
+# The time of the packaged files: SOURCE_DATE_EPOCH where the builder sets it (when cpack runs, or
+# else now), otherwise the last commit's time, otherwise the release date.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(DICE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(DICE_SOURCE_DATE_EPOCH ${DICE_RELEASE_EPOCH})
+  find_package(Git QUIET)
+  if(GIT_FOUND AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
+    execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE commit_time
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_status)
+    if(git_status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+      set(DICE_SOURCE_DATE_EPOCH ${commit_time})
+    endif()
+  endif()
+endif()
+
+# Folders are made with these permissions whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+configure_file(man/dice.6.in dice.6 @ONLY)
+if(WIN32)
+  # Everything at the top of the folder that a Windows user unpacks: the program, and text files
+  # with CR LF line ends that any Windows editor shows right, the manual page among them where
+  # groff is there to render it.
+  install(TARGETS dice RUNTIME DESTINATION .)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/LICENSE.txt" "${PROJECT_BINARY_DIR}/README.txt"
+          DESTINATION .)
+  find_program(DICE_GROFF groff)
+  if(DICE_GROFF)
+    add_custom_command(
+      OUTPUT dice-manual.txt
+      COMMAND "${CMAKE_COMMAND}" -DGROFF=${DICE_GROFF} -DPAGE=${PROJECT_BINARY_DIR}/dice.6
+              -DTEXT=${PROJECT_BINARY_DIR}/dice-manual.txt
+              -P "${PROJECT_SOURCE_DIR}/packaging/render_manual.cmake"
+      DEPENDS "${PROJECT_BINARY_DIR}/dice.6" packaging/render_manual.cmake
+      COMMENT "Rendering the manual page as text")
+    add_custom_target(manual_text ALL DEPENDS dice-manual.txt)
+    install(FILES "${PROJECT_BINARY_DIR}/dice-manual.txt" DESTINATION .)
+  endif()
+else()
+  install(TARGETS dice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES "${PROJECT_BINARY_DIR}/dice.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_CONTACT "dice packager <packager@example.org>"
+    CACHE STRING "The packages' maintainer, as: Name <address>")
+configure_file(packaging/changelog.in changelog @ONLY)
+set(CPACK_PACKAGE_NAME dice)
+set(CPACK_PACKAGE_VENDOR "The dice developers")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/dice"
+    CACHE STRING "The address of the project's home page, for the packages")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "dice prints a table of rolls of two six-sided dice, drawn from its own
+MT19937 Mersenne Twister generator seeded with a 32-bit seed. The seed and
+the number of rolls are given as arguments or answered at two prompts. The
+same seed always gives the same table on every platform.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  find_program(DICE_RPMBUILD rpmbuild)
+  if(DICE_RPMBUILD)
+    list(APPEND CPACK_GENERATOR RPM)
+  endif()
+  set(CPACK_PACKAGE_FILE_NAME "dice-${PROJECT_VERSION}-Linux-${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+
+# Debian: a game, laid out as Debian lays out games (packaging/package_layout.cmake), with its
+# dependencies computed by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# RPM: named as RPM systems name packages; the program where CMAKE_INSTALL_BINDIR says (/usr/bin,
+# where Fedora keeps games too), owning none of the system's folders; dated, and built on a host
+# named, so that two builds give the same bytes.
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man6 /usr/share/licenses)
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none")
+
+# The source tarball: what git tracks, without the build folders and git's own files.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "dice-${PROJECT_VERSION}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "~$")
+
+# Read by cpack: the time stamp and the settings that the layout step needs.
+set(CPACK_DICE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_DICE_BINARY_DIR "${PROJECT_BINARY_DIR}")
+set(CPACK_DICE_SOURCE_DATE_EPOCH "${DICE_SOURCE_DATE_EPOCH}")
+set(CPACK_DICE_BINDIR "${CMAKE_INSTALL_BINDIR}")
+set(CPACK_DICE_MANDIR "${CMAKE_INSTALL_MANDIR}")
+set(CPACK_DICE_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/cpack_settings.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/package_layout.cmake")
+if(NOT WIN32)
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake")
+endif()
+include(CPack)

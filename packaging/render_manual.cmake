@@ -1,0 +1,6 @@
+# Renders the manual page PAGE as plain text into TEXT, with CR LF line ends, for readers without
+# man (the Windows .zip). Run as: cmake -DGROFF=... -DPAGE=... -DTEXT=... -P render_manual.cmake
+execute_process(COMMAND "${GROFF}" -t -man -Tascii -P-cbou "${PAGE}"
+                OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${TEXT}" "${text}")
