@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
-# Checks that dice prints the same bytes on other processors: 64-bit big-endian (s390x), 64-bit
-# ARM (aarch64) and 32-bit x86 (i686). For each, cross-builds GoogleTest (from the sources that
-# libgtest-dev ships), the program and the unit tests with Debian's cross compiler, linked
-# statically, runs the unit tests under qemu user-mode emulation, and compares the emulated
-# program with the native one (output bytes, standard error and exit status) on a table of
-# argument and standard-input cases. Installs the cross compilers and qemu-user when missing.
+# Checks that dice prints the same bytes on every architecture Debian releases for (and riscv64,
+# released from Debian 13 on), each cross-built with Debian's cross compiler, linked statically,
+# and run under qemu user-mode emulation: the emulated program is compared with the native one
+# (output bytes, standard error and exit status) on the table of argument and standard-input cases
+# that the Windows check shares, the largest table cut short by its reader, and a million-roll
+# table by hash. On the architectures that add something to the unit tests' view of the code (a
+# byte order, a word size or a signedness of char not covered by the others, or x86's processor
+# dispatch), the unit tests run under emulation too: GoogleTest is cross-built from the sources
+# that libgtest-dev ships. Installs the cross compilers and qemu-user when missing.
 #
-#   scripts/cross_check.sh [ARCH...]      (default: s390x aarch64 i686)
+#   scripts/cross_check.sh [ARCH...]      (Debian's names; default: all ten below)
 #
 # The end-to-end tests start the program as a child process, which a test program running under
 # user-mode emulation cannot do without binfmt registration; they run in the native builds only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each architecture's GNU triple: its toolchain file cmake/TRIPLE.cmake and cross compiler
+# g++-TRIPLE.
+declare -A triples=(
+  [s390x]=s390x-linux-gnu [arm64]=aarch64-linux-gnu [i386]=i686-linux-gnu
+  [armhf]=arm-linux-gnueabihf [armel]=arm-linux-gnueabi [mips64el]=mips64el-linux-gnuabi64
+  [mipsel]=mipsel-linux-gnu [ppc64el]=powerpc64le-linux-gnu [riscv64]=riscv64-linux-gnu
+  [powerpc]=powerpc-linux-gnu
+)
+# Where the unit tests run too: 64-bit big-endian with unsigned char (s390x), 32-bit big-endian
+# (powerpc), 32-bit little-endian with signed char and both x86 paths (i386), 32-bit little-endian
+# with unsigned char (armhf), 64-bit little-endian with unsigned char (arm64). The others add no
+# combination of these to what the native x86-64 build and these five test; the output comparison
+# checks them all.
+unit_test_arches=" s390x powerpc i386 armhf arm64 "
+
 arches=("$@")
-((${#arches[@]})) || arches=(s390x aarch64 i686)
+((${#arches[@]})) || arches=(s390x arm64 i386 armhf armel mips64el mipsel ppc64el riscv64 powerpc)
 
 packages=(qemu-user libgtest-dev)
 for arch in "${arches[@]}"; do
-  packages+=("g++-$arch-linux-gnu")
+  [ -n "${triples[$arch]:-}" ] || { echo "unknown architecture: $arch" >&2; exit 2; }
+  packages+=("g++-${triples[$arch]}")
 done
 bash scripts/install_missing.sh "${packages[@]}"
 
@@ -28,25 +48,32 @@ native="build-program/dice"
 # shellcheck source=scripts/output_cases.sh
 source scripts/output_cases.sh
 for arch in "${arches[@]}"; do
-  toolchain=$PWD/cmake/$arch-linux-gnu.cmake
+  triple=${triples[$arch]}
+  toolchain=$PWD/cmake/$triple.cmake
   emulator=$(sed -n 's/^set(CMAKE_CROSSCOMPILING_EMULATOR \(.*\))$/\1/p' "$toolchain")
-  build=build-$arch
-  echo "== $arch: GoogleTest, dice and the unit tests"
-  if [ ! -f "$build/gtest/lib/libgtest.a" ]; then
-    cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" \
-      -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-    cmake --build "$build/gtest-build" --parallel >/dev/null
-    cmake --install "$build/gtest-build" >/dev/null
+  build=build-$triple
+  if [[ $unit_test_arches == *" $arch "* ]]; then
+    echo "== $arch: GoogleTest, dice and the unit tests"
+    if [ ! -f "$build/gtest/lib/libgtest.a" ]; then
+      cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" \
+        -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+      cmake --build "$build/gtest-build" --parallel >/dev/null
+      cmake --install "$build/gtest-build" >/dev/null
+    fi
+    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$PWD/$build/gtest" \
+      -DCMAKE_FIND_ROOT_PATH="$PWD/$build/gtest" >/dev/null
+    cmake --build "$build" --parallel --target dice unit_tests slow_tests >"$build/build.log" 2>&1 ||
+      { cat "$build/build.log" >&2; exit 1; }
+    # The whole log is kept, and printed when a test fails.
+    ctest --test-dir "$build" --output-on-failure -LE slow -j 2 >"$build/test.log" 2>&1 ||
+      { cat "$build/test.log" >&2; exit 1; }
+    grep -E '^[0-9]+% tests passed' "$build/test.log"
+  else
+    echo "== $arch: dice"
+    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" --parallel >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
   fi
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$PWD/$build/gtest" \
-    -DCMAKE_FIND_ROOT_PATH="$PWD/$build/gtest" >/dev/null
-  cmake --build "$build" --parallel --target dice unit_tests slow_tests >"$build/build.log" 2>&1 ||
-    { cat "$build/build.log" >&2; exit 1; }
-  # The whole log is kept, and printed when a test fails.
-  ctest --test-dir "$build" --output-on-failure -LE slow -j 2 >"$build/test.log" 2>&1 ||
-    { cat "$build/test.log" >&2; exit 1; }
-  grep -E '^[0-9]+% tests passed' "$build/test.log"
 
   echo "== $arch: output compared with the native program"
   other=("$emulator" "$build/dice")
