@@ -33,6 +33,9 @@ constexpr int kRowsPerGroup = kTwoPairsPerBlock * kBlocksPerGroup / 5;
 static_assert(kGeneratorBlockSize % 4 == 0 && kTwoPairsPerBlock * kBlocksPerGroup % 5 == 0,
               "a group of blocks rolls whole rows");
 
+// A block of generator words and 16 words of padding, as roll_block() rolls it.
+constexpr std::size_t kPaddedBlockSize = kGeneratorBlockSize + 16;
+
 // Rolls the next block of words into two-pair indices: each word's remainder modulo 6 is a face,
 // two faces make a pair (the first die from the earlier word), two pairs an index. Each step is a
 // plain loop that compilers vectorise at -O2 as at -O3: the block is padded with 16 words, so
@@ -40,27 +43,26 @@ static_assert(kGeneratorBlockSize % 4 == 0 && kTwoPairsPerBlock * kBlocksPerGrou
 // writes are those of the padding, which the caller's array has room for and overwrites or
 // ignores. Always inlined, so that each path below compiles it all for its own instructions.
 RANDOM_ALWAYS_INLINE void roll_block(std::uint16_t* two_pairs) {
-  constexpr std::size_t kPadded = kGeneratorBlockSize + 16;
-  std::uint32_t words[kPadded];
+  std::uint32_t words[kPaddedBlockSize];
   draw_block(words);
-  for (std::size_t i = kGeneratorBlockSize; i < kPadded; ++i) {
+  for (std::size_t i = kGeneratorBlockSize; i < kPaddedBlockSize; ++i) {
     words[i] = 0;
   }
-  std::uint8_t faces[kPadded];
-  for (std::size_t i = 0; i < kPadded; ++i) {
+  std::uint8_t faces[kPaddedBlockSize];
+  for (std::size_t i = 0; i < kPaddedBlockSize; ++i) {
     faces[i] = static_cast<std::uint8_t>(words[i] % 6u);
   }
-  std::uint8_t pairs[kPadded / 2];
-  for (std::size_t i = 0; i < kPadded / 2; ++i) {
+  std::uint8_t pairs[kPaddedBlockSize / 2];
+  for (std::size_t i = 0; i < kPaddedBlockSize / 2; ++i) {
     pairs[i] = static_cast<std::uint8_t>(faces[2 * i] * 6 + faces[2 * i + 1]);
   }
-  for (std::size_t i = 0; i < kPadded / 4; ++i) {
+  for (std::size_t i = 0; i < kPaddedBlockSize / 4; ++i) {
     two_pairs[i] = static_cast<std::uint16_t>(pairs[2 * i] * 36 + pairs[2 * i + 1]);
   }
 }
 
 // The indices roll_block() writes: a block's and those of the padding.
-constexpr int kTwoPairsWritten = (kGeneratorBlockSize + 16) / 4;
+constexpr std::size_t kTwoPairsWritten = kPaddedBlockSize / 4;
 
 void roll_block_portable(std::uint16_t* two_pairs) {
   roll_block(two_pairs);
