@@ -151,6 +151,8 @@ TEST(RollTable, EveryAvailablePathPrintsTheSameTable) {
       }
     }
   }
+  // The widest path available is the one taken.
+  EXPECT_EQ(fastest_roll_path(), available_paths().back());
   std::cout << "paths available here: " << available_paths().size() << "\n";
 }
 
