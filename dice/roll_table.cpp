@@ -146,7 +146,7 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_l
   const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kBufferSize);
   std::size_t used = std::min(lead_length, kLongestHeader);
   std::copy_n(lead, used, buffer);
-  std::uint16_t two_pairs[(kBlocksPerGroup - 1) * kTwoPairsPerBlock + kTwoPairsWritten];
+  std::uint16_t two_pairs[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
   RowLabel label = row_label_at(first_row_start);
   for (std::int32_t rows_left = std::max(end_row_start - first_row_start, 0) / 10; rows_left > 0;) {
     if (output_block - used < kGroupStoreReach) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy, with the committed .clang-tidy, on the program's own sources (not the tests),
-# and shellcheck on every shell script and on .ci/run. Any finding fails.
+# checks how the guard of the x86 rolling paths reads for other targets, and runs shellcheck on
+# every shell script and on .ci/run. Any finding fails.
 #
 #   scripts/static_analysis.sh
 set -euo pipefail
@@ -16,6 +17,19 @@ if ! clang-tidy -p build-tidy --quiet "${sources[@]}" >build-tidy/clang-tidy.log
   exit 1
 fi
 echo "clang-tidy: no finding in ${#sources[@]} files"
+
+# The guard of the x86 rolling paths, as each target's compiler sees it: clang for the MSVC ABI
+# (clang-cl) must not build them (it links no library that answers __builtin_cpu_supports); clang
+# and g++ for the GNU ABIs on x86 must.
+guard=$(grep -m1 '^#if .*__x86_64__' dice/roll_table.cpp)
+for target_and_expected in x86_64-pc-windows-msvc:0 i686-pc-windows-msvc:0 x86_64-w64-windows-gnu:1 \
+  x86_64-linux-gnu:1 i686-linux-gnu:1 aarch64-linux-gnu:0; do
+  target=${target_and_expected%:*}
+  built=$(printf '%s\n1\n#else\n0\n#endif\n' "$guard" | clang++ --target="$target" -E -P -x c++ - | tr -d '[:space:]')
+  [ "$built" = "${target_and_expected#*:}" ] ||
+    { echo "the x86 paths are built for $target: $built, expected ${target_and_expected#*:}" >&2; exit 1; }
+done
+echo "the x86 paths are built for the GNU ABIs on x86 only, not for clang-cl"
 
 mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
 shellcheck -x "${scripts[@]}"
