@@ -107,24 +107,46 @@ constexpr std::size_t kLongestHeader = 64;
 static_assert(kSmallestOutputBlock >= kLongestHeader + kGroupStoreReach,
               "a group fits after the header in the smallest block");
 
+// Copies the text of two pairs, with its padding, to `at`.
+inline void put_two_pairs(char* at, std::uint16_t index) {
+  std::copy_n(kTwoPairsTexts[index].data(), sizeof(TwoPairsText), at);
+}
+
 // Writes `rows` rows from the two-pair indices at `buffer`, and advances `label` past them.
 // Returns the number of bytes of text written.
 std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, RowLabel& label) {
+  // From one row to the next only the label's tens digit changes, but for the carry every tenth
+  // row. That digit is kept here and stored into each row after its label: changing one byte of the
+  // label's text and then copying sixteen bytes of it would make the processor wait, each row,
+  // for the small store to reach memory before the wide load can read it.
+  constexpr std::size_t kTens = kRowLabelDigitsEnd - 2;
+  char tens = label.text[kTens];
   char* text = buffer;
   for (int row = 0; row < rows; ++row) {
     // Fixed-size copies, with std::copy_n rather than memcpy: with _FORTIFY_SOURCE, a memcpy into
     // a buffer whose room is known only at run time becomes a checked library call per copy. The
     // room is checked at compile time instead (kGroupStoreReach).
     std::copy_n(label.text + label.first, kRowLabelCopySize, text);
+    text[kTens - label.first] = tens;
     text += label.length;
-    for (int k = 0; k < 5; ++k) {
-      std::copy_n(kTwoPairsTexts[two_pairs[k]].data(), sizeof(TwoPairsText), text);
-      text += kTwoPairsLength;
-    }
+    // Written out, not a loop, so that the copies are unrolled at -O2 as at -O3.
+    put_two_pairs(text, two_pairs[0]);
+    put_two_pairs(text + kTwoPairsLength, two_pairs[1]);
+    put_two_pairs(text + 2 * kTwoPairsLength, two_pairs[2]);
+    put_two_pairs(text + 3 * kTwoPairsLength, two_pairs[3]);
+    put_two_pairs(text + 4 * kTwoPairsLength, two_pairs[4]);
+    text += 5 * kTwoPairsLength;
     *text++ = '\n';
     two_pairs += 5;
-    advance_row_label(label);
+    if (tens == '9') {  // carry into the hundreds, in the label itself
+      label.text[kTens] = '9';
+      advance_row_label(label);
+      tens = label.text[kTens];
+    } else {
+      tens = tens == ' ' ? '1' : static_cast<char>(tens + 1);
+    }
   }
+  label.text[kTens] = tens;
   return static_cast<std::size_t>(text - buffer);
 }
 

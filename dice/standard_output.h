@@ -11,8 +11,8 @@
 // one system call. Called once, before anything is written.
 void unbuffer_standard_output();
 
-// The size of the blocks in which to write to a pipe that holds `pipe_size` bytes: half the pipe,
-// so that the program rolls the next block while the reader takes the last, between
+// The size of the blocks in which to write to a pipe that holds `pipe_size` bytes: a quarter of the
+// pipe, so that the program rolls the next blocks while the reader takes the last, between
 // kSmallestOutputBlock and kOutputBlockSize (which an enlarged pipe holds four of). A `pipe_size`
 // of 0 (not a pipe) gives large blocks.
 std::size_t output_block_for_pipe(std::size_t pipe_size);

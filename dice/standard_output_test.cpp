@@ -15,10 +15,11 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
   } cases[] = {
       {0, kOutputBlockSize},         // not a pipe: a file, a device
       {4096, kSmallestOutputBlock},  // a pipe lowered to one page
-      {2 * kSmallestOutputBlock, kSmallestOutputBlock},
-      {65536, 32768},  // the usual pipe
-      {kOutputBlockSize, kOutputBlockSize / 2},
-      {2 * kOutputBlockSize, kOutputBlockSize},
+      {4 * kSmallestOutputBlock, kSmallestOutputBlock},
+      {65536, 16384},  // the usual pipe
+      {131072, 32768},
+      {kOutputBlockSize, kOutputBlockSize / 4},
+      {2 * kOutputBlockSize, kOutputBlockSize / 2},
       {4 * kOutputBlockSize, kOutputBlockSize},  // an enlarged pipe
       {16 * kOutputBlockSize, kOutputBlockSize},
   };
