@@ -23,9 +23,8 @@ int finish_run(std::istream& in, std::ostream& out, std::ostream& err) {
   if (!out) {
     message = std::string("dice: write error: ") + std::strerror(errno != 0 ? errno : EIO);
   } else if (in.bad()) {
-    const long error = in.iword(read_error_slot());
-    message = std::string("dice: read error: ") +
-              std::strerror(error != 0 ? static_cast<int>(error) : EIO);
+    const int error = read_error(in);
+    message = std::string("dice: read error: ") + std::strerror(error != 0 ? error : EIO);
   } else {
     return 0;
   }

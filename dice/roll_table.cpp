@@ -166,7 +166,7 @@ void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_l
   // process's under a low limit).
   static char buffer[kBufferSize];
   const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kBufferSize);
-  std::size_t used = std::min(lead_length, kLongestHeader);
+  std::size_t used = lead_length;  // at most kLongestHeader: print_roll_table()'s header
   std::copy_n(lead, used, buffer);
   std::uint16_t two_pairs[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
   RowLabel label = row_label_at(first_row_start);

@@ -33,7 +33,8 @@ RowLabel row_label_at(std::int32_t row_start);
 // Makes the label start at `first_digit`, or further left if it has fewer than four digits.
 void widen_row_label(RowLabel& label, std::size_t first_digit);
 
-// Turns the label into that of the next row: its number plus ten. Inline: it runs once a row.
+// Turns the label into that of the next row: its number plus ten. Inline: the row writer calls it
+// on every carry of the tens digit.
 inline void advance_row_label(RowLabel& label) {
   // One more in the tens digit, carrying leftwards over nines.
   std::size_t digit = kRowLabelDigitsEnd - 2;

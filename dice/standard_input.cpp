@@ -19,11 +19,21 @@ long read_some(int fd, char* data, unsigned size) {
 #endif
 }
 
-}  // namespace
-
+// The slot of a stream's iword() that keeps the reason a read failed.
 int read_error_slot() {
   static const int slot = std::ios_base::xalloc();
   return slot;
+}
+
+}  // namespace
+
+void mark_read_error(std::istream& stream, int error) {
+  stream.iword(read_error_slot()) = error;
+  stream.setstate(std::ios::badbit);
+}
+
+int read_error(std::istream& stream) {
+  return static_cast<int>(stream.iword(read_error_slot()));
 }
 
 FileInput::int_type FileInput::underflow() {
@@ -40,8 +50,7 @@ FileInput::int_type FileInput::underflow() {
   if (got < 0) {
     failed_ = true;
     if (stream_ != nullptr) {
-      stream_->iword(read_error_slot()) = errno;
-      stream_->setstate(std::ios::badbit);
+      mark_read_error(*stream_, errno);
     }
     return traits_type::eof();
   }

@@ -7,13 +7,17 @@
 #include <istream>
 #include <streambuf>
 
-// The slot of a stream's iword() where a failed read leaves the system's error number; the
-// stream is then also bad. Readers of a stream that went bad report it (run_dice_roller()).
-int read_error_slot();
+// Marks `stream` as having failed to read, for the reason `error` (an errno value): the stream goes
+// bad and keeps the reason, which read_error() returns. Readers of a stream that went bad report
+// it (run_dice_roller()).
+void mark_read_error(std::istream& stream, int error);
+
+// The reason a read from `stream` failed, as mark_read_error() kept it; 0 if none was kept.
+int read_error(std::istream& stream);
 
 // Reads a file descriptor in blocks. A read that fails (other than by an interruption) ends the
-// input: the stream given to report_errors_to() goes bad and keeps the error number in its
-// read_error_slot(). The end of the input is not an error.
+// input and is marked on the stream given to report_errors_to() (mark_read_error()). The end of
+// the input is not an error.
 class FileInput : public std::streambuf {
  public:
   explicit FileInput(int fd) : fd_(fd) {}

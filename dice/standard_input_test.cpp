@@ -55,7 +55,7 @@ TEST(StandardInput, ReportsAFailedRead) {
   EXPECT_FALSE(read_unsigned(in, value));
   EXPECT_EQ(value, 7u);
   EXPECT_TRUE(in.bad());
-  EXPECT_EQ(in.iword(read_error_slot()), EISDIR);
+  EXPECT_EQ(read_error(in), EISDIR);
   EXPECT_EQ(in.get(), std::char_traits<char>::eof());
   close(directory);
 }

@@ -1,6 +1,6 @@
 // An input stream buffer that hands out a given text and then fails as a failing read of standard
-// input does (dice/standard_input.h): the stream it reports to goes bad and keeps `error` in its
-// read_error_slot(). A disk that gives out, or standard input that is a directory.
+// input does (dice/standard_input.h): it marks the stream it reports to with mark_read_error().
+// A disk that gives out, or standard input that is a directory.
 
 #ifndef TESTING_FAILING_INPUT_H_
 #define TESTING_FAILING_INPUT_H_
@@ -22,8 +22,7 @@ class FailingInput : public std::stringbuf {
   int_type underflow() override {
     const int_type c = std::stringbuf::underflow();
     if (traits_type::eq_int_type(c, traits_type::eof()) && stream_ != nullptr) {
-      stream_->iword(read_error_slot()) = error_;
-      stream_->setstate(std::ios::badbit);
+      mark_read_error(*stream_, error_);
     }
     return c;
   }
