@@ -55,11 +55,30 @@ RANDOM_ALWAYS_INLINE std::uint32_t twist_word(std::uint32_t word, std::uint32_t 
   return partner ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
 }
 
+// Two hints for clang's vectoriser, which other compilers do without. Left alone, clang takes only
+// four words at a time in a loop that reads words written 227 words before (it guards against
+// a load that closely follows a store to the same place), and runs four vectors an iteration,
+// leaving the rest of a loop's length to one word at a time. RANDOM_UNTRACED makes it lose track
+// of where a pointer points, so that it checks once, at run time, that the words read through it
+// are not written by the loop, and then takes whole vectors; RANDOM_ONE_VECTOR_AN_ITERATION goes
+// before a loop whose length is a multiple of the vector width.
+#if defined(__clang__)
+#define RANDOM_UNTRACED(pointer) __asm__("" : "+r"(pointer))
+#define RANDOM_ONE_VECTOR_AN_ITERATION _Pragma("clang loop interleave_count(1)")
+#else
+#define RANDOM_UNTRACED(pointer) static_cast<void>(pointer)
+#define RANDOM_ONE_VECTOR_AN_ITERATION
+#endif
+
 // Twists the words from `from` up to, not including, `to`, each with the partner `offset` words
-// away, in place and in ascending order.
+// away, in place and in ascending order. Fastest where the partners lie outside the words
+// twisted.
 RANDOM_ALWAYS_INLINE void twist_range(std::uint32_t* w, int from, int to, int offset) {
+  const std::uint32_t* partners = w + offset;
+  RANDOM_UNTRACED(partners);
+  RANDOM_ONE_VECTOR_AN_ITERATION
   for (int i = from; i < to; ++i) {
-    w[i] = twist_word(w[i], w[i + 1], w[i + offset]);
+    w[i] = twist_word(w[i], w[i + 1], partners[i]);
   }
 }
 
@@ -67,7 +86,8 @@ RANDOM_ALWAYS_INLINE void twist_range(std::uint32_t* w, int from, int to, int of
 // caller's instruction set. One pass, i from 0 to 623, split where the partner index wraps so that
 // each loop has a fixed offset and vectorises. From i = 227 on, the partner w[i - 227] has already
 // been replaced in this pass, and the last step reads the new w[0]: that is the published
-// algorithm, and a version with a separate output block would give another sequence. Each part is
+// algorithm, and a version with a separate output block would give another sequence. The part
+// from 227 is split again at 454, so that no loop reads a partner it writes itself. Each part is
 // cut again into a run of a multiple of 16 words and a short rest, because compilers at -O2
 // vectorise only loops that leave no remainder.
 RANDOM_ALWAYS_INLINE void twist_words(std::uint32_t* w) {
@@ -75,8 +95,10 @@ RANDOM_ALWAYS_INLINE void twist_words(std::uint32_t* w) {
   constexpr int kWrap = kGeneratorBlockSize - kPartnerOffset;  // 227
   twist_range(w, 0, 224, kPartnerOffset);
   twist_range(w, 224, kWrap, kPartnerOffset);
-  twist_range(w, kWrap, kWrap + 384, -kWrap);
-  twist_range(w, kWrap + 384, kGeneratorBlockSize - 1, -kWrap);
+  twist_range(w, kWrap, kWrap + 224, -kWrap);
+  twist_range(w, kWrap + 224, 2 * kWrap, -kWrap);
+  twist_range(w, 2 * kWrap, 2 * kWrap + 160, -kWrap);
+  twist_range(w, 2 * kWrap + 160, kGeneratorBlockSize - 1, -kWrap);
   w[kGeneratorBlockSize - 1] = twist_word(w[kGeneratorBlockSize - 1], w[0], w[kPartnerOffset - 1]);
 }
 
