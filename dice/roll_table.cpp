@@ -21,7 +21,8 @@ namespace {
 
 // Rows are rolled two pairs of dice at a time: four words give four faces, and the faces an index
 // into the texts of all 1296 combinations, "a-b  c-d  ", each padded to sixteen bytes so that it
-// is copied with one fixed-size store; the row then moves on by ten.
+// is copied with one fixed-size store; the row then moves on by ten. The padding starts with a
+// line end: the next copy overwrites it, and after a row's last two pairs it ends the row.
 constexpr std::size_t kTwoPairsLength = 10;
 using TwoPairsText = std::array<char, 16>;
 constexpr std::array<TwoPairsText, 1296> kTwoPairsTexts = [] {
@@ -30,7 +31,7 @@ constexpr std::array<TwoPairsText, 1296> kTwoPairsTexts = [] {
     const char faces[4] = {
         static_cast<char>('1' + index / 216), static_cast<char>('1' + index / 36 % 6),
         static_cast<char>('1' + index / 6 % 6), static_cast<char>('1' + index % 6)};
-    texts[index] = {faces[0], '-', faces[1], ' ', ' ', faces[2], '-', faces[3], ' ', ' '};
+    texts[index] = {faces[0], '-', faces[1], ' ', ' ', faces[2], '-', faces[3], ' ', ' ', '\n'};
   }
   return texts;
 }();
@@ -244,8 +245,7 @@ std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, R
     put_two_pairs(text + 2 * kTwoPairsLength, two_pairs[2]);
     put_two_pairs(text + 3 * kTwoPairsLength, two_pairs[3]);
     put_two_pairs(text + 4 * kTwoPairsLength, two_pairs[4]);
-    text += 5 * kTwoPairsLength;
-    *text++ = '\n';
+    text += 5 * kTwoPairsLength + 1;  // past the line end the last copy wrote
     two_pairs += 5;
     if (tens == '9') {  // carry into the hundreds, in the label itself
       label.text[kTens] = '9';
