@@ -30,7 +30,7 @@ std::size_t output_block_for_pipe(std::size_t pipe_size) {
   if (pipe_size == 0 || pipe_size >= kEnlargedPipeSize) {
     return kOutputBlockSize;
   }
-  return std::clamp(pipe_size / 4, kSmallestOutputBlock, kOutputBlockSize);
+  return std::clamp(pipe_size / 3, kSmallestOutputBlock, kOutputBlockSize);
 }
 
 std::size_t prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {

@@ -11,7 +11,7 @@
 // one system call. Called once, before anything is written.
 void unbuffer_standard_output();
 
-// The size of the blocks in which to write to a pipe that holds `pipe_size` bytes: a quarter of the
+// The size of the blocks in which to write to a pipe that holds `pipe_size` bytes: a third of the
 // pipe, so that the program rolls the next blocks while the reader takes the last, between
 // kSmallestOutputBlock and kOutputBlockSize (which an enlarged pipe holds four of). A `pipe_size`
 // of 0 (not a pipe) gives large blocks.

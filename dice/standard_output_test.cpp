@@ -15,11 +15,13 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
   } cases[] = {
       {0, kOutputBlockSize},         // not a pipe: a file, a device
       {4096, kSmallestOutputBlock},  // a pipe lowered to one page
-      {4 * kSmallestOutputBlock, kSmallestOutputBlock},
-      {65536, 16384},  // the usual pipe
-      {131072, 32768},
-      {kOutputBlockSize, kOutputBlockSize / 4},
-      {2 * kOutputBlockSize, kOutputBlockSize / 2},
+      {3 * kSmallestOutputBlock, kSmallestOutputBlock},
+      {3 * kSmallestOutputBlock + 3, kSmallestOutputBlock + 1},
+      {65536, 21845},  // the usual pipe
+      {131072, 43690},
+      {kOutputBlockSize, kOutputBlockSize / 3},
+      {2 * kOutputBlockSize, 2 * kOutputBlockSize / 3},
+      {3 * kOutputBlockSize, kOutputBlockSize},
       {4 * kOutputBlockSize, kOutputBlockSize},  // an enlarged pipe
       {16 * kOutputBlockSize, kOutputBlockSize},
   };
