@@ -95,7 +95,7 @@ void roll_block_portable(std::uint16_t* two_pairs) {
 #if DICE_HAS_X86_PATHS
 
 // roll_words() with intrinsics, 64 words at a time: compilers vectorise `% 6` on 32-bit words with
-// two 64-bit multiplies and shuffles, which took most of the time of rolling. Here, instead:
+// two 64-bit multiplies and shuffles, which took a third of the time of rolling. Here, instead:
 // - A word's remainder modulo 6 is that of b0 + 4 * (b1 + b2 + b3), its bytes from the lowest,
 //   since 256, 65536 and 16777216 each leave 4. One multiply-add of bytes and one of 16-bit
 //   halves give that sum, at most 3315, in each 32-bit lane; packing takes it to 16 bits.
