@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 
 #include "dice/row_label.h"
@@ -217,9 +218,12 @@ constexpr std::size_t kLongestHeader = 64;
 static_assert(kSmallestOutputBlock >= kLongestHeader + kGroupStoreReach,
               "a group fits after the header in the smallest block");
 
-// Copies the text of two pairs, with its padding, to `at`.
+// Copies the text of two pairs, with its padding, to `at`. The fence after the copy emits no
+// instruction; it only keeps the compiler from cutting the copy down to the ten bytes that the
+// next copy leaves standing, which clang does, storing eight bytes and two instead of sixteen.
 inline void put_two_pairs(char* at, std::uint16_t index) {
   std::copy_n(kTwoPairsTexts[index].data(), sizeof(TwoPairsText), at);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 // Writes `rows` rows from the two-pair indices at `buffer`, and advances `label` past them.
