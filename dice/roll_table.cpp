@@ -108,11 +108,19 @@ void roll_block_portable(std::uint16_t* two_pairs) {
 // permutes at the end undo. Written out without loops or arrays, so that -O2 keeps all in
 // registers as -O3 does.
 
+// The constants of those steps, for either vector width: the byte weights 1, 4, 4, 4 of a word
+// (lowest first), the multiplier 10923, the weights 6 and 1 of a pair's faces, and the weights 36
+// and 1 of two pairs.
+constexpr int kFaceSumWeights = 0x04040401;
+constexpr short kSixthMultiplier = 10923;
+constexpr short kPairWeights = 0x0106;
+constexpr int kTwoPairWeights = 0x00010024;
+
 // The sums b0 + 4 * (b1 + b2 + b3) of the 16 words at `words`, in 32-bit lanes.
 __attribute__((target("avx512f,avx512bw"))) RANDOM_ALWAYS_INLINE __m512i
 face_sums_avx512(const std::uint32_t* words) {
   const __m512i word = _mm512_loadu_si512(words);
-  return _mm512_madd_epi16(_mm512_maddubs_epi16(word, _mm512_set1_epi32(0x04040401)),
+  return _mm512_madd_epi16(_mm512_maddubs_epi16(word, _mm512_set1_epi32(kFaceSumWeights)),
                            _mm512_set1_epi16(1));
 }
 
@@ -120,7 +128,7 @@ face_sums_avx512(const std::uint32_t* words) {
 __attribute__((target("avx512f,avx512bw"))) RANDOM_ALWAYS_INLINE __m512i
 faces_avx512(__m512i sums, __m512i more_sums) {
   const __m512i packed = _mm512_packus_epi32(sums, more_sums);
-  return _mm512_mulhi_epu16(_mm512_mullo_epi16(packed, _mm512_set1_epi16(10923)),
+  return _mm512_mulhi_epu16(_mm512_mullo_epi16(packed, _mm512_set1_epi16(kSixthMultiplier)),
                             _mm512_set1_epi16(6));
 }
 
@@ -128,8 +136,8 @@ faces_avx512(__m512i sums, __m512i more_sums) {
 __attribute__((target("avx512f,avx512bw"))) RANDOM_ALWAYS_INLINE __m512i
 indices_avx512(__m512i faces, __m512i more_faces) {
   const __m512i packed = _mm512_packus_epi16(faces, more_faces);
-  return _mm512_madd_epi16(_mm512_maddubs_epi16(packed, _mm512_set1_epi16(0x0106)),
-                           _mm512_set1_epi32(0x00010024));
+  return _mm512_madd_epi16(_mm512_maddubs_epi16(packed, _mm512_set1_epi16(kPairWeights)),
+                           _mm512_set1_epi32(kTwoPairWeights));
 }
 
 // With AVX-512, sixteen words a vector. The index of words 4g to 4g + 3, with g = 4m + k, comes
@@ -153,20 +161,20 @@ __attribute__((target("avx512f,avx512bw"))) RANDOM_ALWAYS_INLINE void roll_words
 __attribute__((target("avx2"))) RANDOM_ALWAYS_INLINE __m256i
 face_sums_avx2(const std::uint32_t* words) {
   const __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-  return _mm256_madd_epi16(_mm256_maddubs_epi16(word, _mm256_set1_epi32(0x04040401)),
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(word, _mm256_set1_epi32(kFaceSumWeights)),
                            _mm256_set1_epi16(1));
 }
 __attribute__((target("avx2"))) RANDOM_ALWAYS_INLINE __m256i faces_avx2(__m256i sums,
                                                                         __m256i more_sums) {
   const __m256i packed = _mm256_packus_epi32(sums, more_sums);
-  return _mm256_mulhi_epu16(_mm256_mullo_epi16(packed, _mm256_set1_epi16(10923)),
+  return _mm256_mulhi_epu16(_mm256_mullo_epi16(packed, _mm256_set1_epi16(kSixthMultiplier)),
                             _mm256_set1_epi16(6));
 }
 __attribute__((target("avx2"))) RANDOM_ALWAYS_INLINE __m256i indices_avx2(__m256i faces,
                                                                           __m256i more_faces) {
   const __m256i packed = _mm256_packus_epi16(faces, more_faces);
-  return _mm256_madd_epi16(_mm256_maddubs_epi16(packed, _mm256_set1_epi16(0x0106)),
-                           _mm256_set1_epi32(0x00010024));
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(packed, _mm256_set1_epi16(kPairWeights)),
+                           _mm256_set1_epi32(kTwoPairWeights));
 }
 
 // With AVX2, each half of the 64 words gives its eight indices in order 0, 2, 4, 6 in the low lane
@@ -203,8 +211,7 @@ __attribute__((target("avx512f,avx512bw"))) void roll_block_avx512(std::uint16_t
 
 // The bytes that writing rows may store to. The longest row: a ten-digit label, five two-pair
 // texts and the line end. Its stores reach further than its text: the last two-pair copy writes
-// its padding past the text's end (the line end then overwrites part of it), and the label is
-// copied with a fixed-size store.
+// the rest of its padding past the line end, and the label is copied with a fixed-size store.
 constexpr std::size_t kLongestRow = kLongestRowLabel + 5 * kTwoPairsLength + 1;
 constexpr std::size_t kRowStoreReach =
     std::max({kLongestRow, kLongestRowLabel + 4 * kTwoPairsLength + sizeof(TwoPairsText),

@@ -27,7 +27,7 @@ void unbuffer_standard_output() {
 }
 
 std::size_t output_block_for_pipe(std::size_t pipe_size) {
-  if (pipe_size == 0 || pipe_size >= kEnlargedPipeSize) {
+  if (pipe_size == 0) {
     return kOutputBlockSize;
   }
   return std::clamp(pipe_size / 3, kSmallestOutputBlock, kOutputBlockSize);
