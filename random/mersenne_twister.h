@@ -70,15 +70,14 @@ RANDOM_ALWAYS_INLINE std::uint32_t twist_word(std::uint32_t word, std::uint32_t 
 #define RANDOM_ONE_VECTOR_AN_ITERATION
 #endif
 
-// Twists the words from `from` up to, not including, `to`, each with the partner `offset` words
-// away, in place and in ascending order. Fastest where the partners lie outside the words
-// twisted.
-RANDOM_ALWAYS_INLINE void twist_range(std::uint32_t* w, int from, int to, int offset) {
-  const std::uint32_t* partners = w + offset;
-  RANDOM_UNTRACED(partners);
+// Twists the words from `from` up to, not including, `to`, in place and in ascending order, each
+// with its partner: word `from` with `partners[0]`, and so on. Fastest where the partners lie
+// outside the words twisted.
+RANDOM_ALWAYS_INLINE void twist_range(std::uint32_t* w, int from, int to,
+                                      const std::uint32_t* partners) {
   RANDOM_ONE_VECTOR_AN_ITERATION
   for (int i = from; i < to; ++i) {
-    w[i] = twist_word(w[i], w[i + 1], partners[i]);
+    w[i] = twist_word(w[i], w[i + 1], partners[i - from]);
   }
 }
 
@@ -89,17 +88,27 @@ RANDOM_ALWAYS_INLINE void twist_range(std::uint32_t* w, int from, int to, int of
 // algorithm, and a version with a separate output block would give another sequence. The part
 // from 227 is split again at 454, so that no loop reads a partner it writes itself. Each part is
 // cut again into a run of a multiple of 16 words and a short rest, because compilers at -O2
-// vectorise only loops that leave no remainder.
+// vectorise only loops that leave no remainder. The partners are read through two pointers into
+// the words, one for each side of the wrap.
 RANDOM_ALWAYS_INLINE void twist_words(std::uint32_t* w) {
   constexpr int kPartnerOffset = 397;                          // word i is mixed with i + 397
-  constexpr int kWrap = kGeneratorBlockSize - kPartnerOffset;  // 227
-  twist_range(w, 0, 224, kPartnerOffset);
-  twist_range(w, 224, kWrap, kPartnerOffset);
-  twist_range(w, kWrap, kWrap + 224, -kWrap);
-  twist_range(w, kWrap + 224, 2 * kWrap, -kWrap);
-  twist_range(w, 2 * kWrap, 2 * kWrap + 160, -kWrap);
-  twist_range(w, 2 * kWrap + 160, kGeneratorBlockSize - 1, -kWrap);
-  w[kGeneratorBlockSize - 1] = twist_word(w[kGeneratorBlockSize - 1], w[0], w[kPartnerOffset - 1]);
+  constexpr int kWrap = kGeneratorBlockSize - kPartnerOffset;  // 227: from here, with i - 227
+  constexpr int kLast = kGeneratorBlockSize - 1;               // mixed with the new w[0]
+  // The longest run of whole 16-word vectors that fits in `length` words.
+  constexpr auto whole_vectors = [](int length) { return length / 16 * 16; };
+  constexpr int kFirstRun = whole_vectors(kWrap);
+  constexpr int kThirdRun = whole_vectors(kLast - 2 * kWrap);
+  const std::uint32_t* ahead = w + kPartnerOffset;  // the partner of word i below kWrap: ahead[i]
+  const std::uint32_t* behind = w;                  // of word i from kWrap on: behind[i - kWrap]
+  RANDOM_UNTRACED(ahead);
+  RANDOM_UNTRACED(behind);
+  twist_range(w, 0, kFirstRun, ahead);
+  twist_range(w, kFirstRun, kWrap, ahead + kFirstRun);
+  twist_range(w, kWrap, kWrap + kFirstRun, behind);
+  twist_range(w, kWrap + kFirstRun, 2 * kWrap, behind + kFirstRun);
+  twist_range(w, 2 * kWrap, 2 * kWrap + kThirdRun, behind + kWrap);
+  twist_range(w, 2 * kWrap + kThirdRun, kLast, behind + kWrap + kThirdRun);
+  w[kLast] = twist_word(w[kLast], w[0], w[kPartnerOffset - 1]);
 }
 
 // Tempering: turns a state word into an output word.
