@@ -1,5 +1,5 @@
 // The floor a table's output is measured against: writes as many bytes as `dice SEED ROLLS` prints
-// (for a positive count) from a ready buffer, through std::cout set up as dice sets it up, in
+// (for a positive count) from a ready buffer, through the stream dice writes with, in
 // blocks of the size dice writes. No generator, no formatting: the cost of the stream, the system
 // calls and the reader alone.
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 
 #include "dice/roll_table.h"
 #include "dice/standard_output.h"
@@ -22,17 +22,18 @@ int main(int argc, char* argv[]) {
 
   const auto size =
       static_cast<long long>(roll_table_size(seed, static_cast<std::int32_t>(roll_count)));
-  unbuffer_standard_output();  // as dice does
+  FileOutput output(1);  // as dice writes
+  std::ostream out(&output);
   const std::size_t block_size = prepare_standard_output(static_cast<std::uint64_t>(size));
   static char block[kOutputBlockSize];  // in blocks of the size dice writes
   std::fill(std::begin(block), std::end(block), '6');
   for (long long left = size; left > 0;) {
     const auto chunk =
         static_cast<std::streamsize>(std::min<long long>(left, static_cast<long long>(block_size)));
-    if (!std::cout.write(block, chunk)) {
+    if (!out.write(block, chunk)) {
       return 1;
     }
     left -= chunk;
   }
-  return std::cout.flush() ? 0 : 1;
+  return out.flush() ? 0 : 1;
 }

@@ -9,21 +9,26 @@
 #include "dice/dialogue.h"
 #include "dice/number_reader.h"
 #include "dice/roll_table.h"
-#include "dice/standard_input.h"
+#include "dice/stream_error.h"
 
 namespace {
 
-// The one place where a failed write or read becomes a message and a failure status. Flushes
-// `out`; if any write or flush to it has failed, reports the reason that the failed call left in
-// errno (everything after the failure was skipped, so errno still holds it). Otherwise, if a read
-// from `in` failed, reports the reason its stream keeps (standard_input.h).
-int finish_run(std::istream& in, std::ostream& out, std::ostream& err) {
+// The one place where a failed write, close or read becomes a message and a failure status.
+// Flushes `out` and, after a run that wrote to it, closes it with `close_output`. A failure of
+// either, or of an earlier write, is reported with the reason kept on `out`; otherwise a failed
+// read from `in`, with the reason kept on `in`.
+int finish_run(std::istream& in, std::ostream& out, std::ostream& err, bool wrote,
+               CloseOutput close_output) {
   out.flush();
+  if (out && wrote && close_output != nullptr) {
+    close_output(out);
+  }
   std::string message;
   if (!out) {
-    message = std::string("dice: write error: ") + std::strerror(errno != 0 ? errno : EIO);
+    const int error = stream_error(out);
+    message = std::string("dice: write error: ") + std::strerror(error != 0 ? error : EIO);
   } else if (in.bad()) {
-    const int error = read_error(in);
+    const int error = stream_error(in);
     message = std::string("dice: read error: ") + std::strerror(error != 0 ? error : EIO);
   } else {
     return 0;
@@ -35,7 +40,7 @@ int finish_run(std::istream& in, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,
-                    std::ostream& err, PrepareOutput prepare_output) {
+                    std::ostream& err, PrepareOutput prepare_output, CloseOutput close_output) {
   std::uint32_t seed = 0;
   std::int32_t roll_count = 0;
   bool prompted = false;
@@ -47,17 +52,20 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
     read_signed(count_text, roll_count);
   } else {
     prompt_for_parameters(in, out, seed, roll_count);
+    in.rdbuf()->pubsync();
     prompted = true;
   }
 
-  if (out && roll_count > 0) {
+  const bool prints_table = out && roll_count > 0;
+  if (prints_table) {
     const std::size_t block_size = prepare_output != nullptr
                                        ? prepare_output(roll_table_size(seed, roll_count))
                                        : kOutputBlockSize;
     print_roll_table(out, seed, roll_count, fastest_roll_path(), block_size);
     if (prompted && out) {
       wait_for_return(in, out);
+      in.rdbuf()->pubsync();
     }
   }
-  return finish_run(in, out, err);
+  return finish_run(in, out, err, prompted || prints_table, close_output);
 }

@@ -12,6 +12,10 @@
 // write it in. main() passes one for the process's standard output (standard_output.h).
 using PrepareOutput = std::size_t (*)(std::uint64_t table_size);
 
+// Closes the output after the last write, and marks a failure on `out` (stream_error.h). main()
+// passes one for the process's standard output (standard_output.h).
+using CloseOutput = void (*)(std::ostream& out);
+
 // Runs the dice roller and returns the process exit status.
 //
 // `argv` is the argument vector as the process received it (`argc` elements, the program's name
@@ -21,13 +25,18 @@ using PrepareOutput = std::size_t (*)(std::uint64_t table_size);
 // ends the run quietly.
 //
 // Before a table, `prepare_output` (if given) prepares `out` and chooses the size of the blocks;
-// without it, the blocks are large.
+// without it, the blocks are large. After a run that wrote to `out`, `close_output` (if given)
+// closes it. What was read ahead from `in` and not taken is given back (its pubsync()) as soon as
+// both answers are read, and again after the closing wait, so that the next program finds it
+// even when a signal ends this one in the table.
 //
-// Returns 0, or 1 if writing to `out` failed: then it stops at once and writes one line,
-// "dice: write error: " and the system's reason, to `err`. Likewise, if reading `in` failed (it
-// went bad; standard_input.h), everything that reads stops there, and after what was printed it
-// writes "dice: read error: " and the reason. Nothing else goes to `err`.
+// Returns 0, or 1 if writing to `out` or closing it failed: then it stops at once and writes one
+// line, "dice: write error: " and the reason kept on `out` (stream_error.h), to `err`. Likewise,
+// if reading `in` failed (it went bad), everything that reads stops there, and after what was
+// printed it writes "dice: read error: " and the reason. Where both failed, the write error is
+// the one reported. Nothing else goes to `err`.
 int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,
-                    std::ostream& err, PrepareOutput prepare_output = nullptr);
+                    std::ostream& err, PrepareOutput prepare_output = nullptr,
+                    CloseOutput close_output = nullptr);
 
 #endif  // DICE_DICE_ROLLER_H_

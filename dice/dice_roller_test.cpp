@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dice/stream_error.h"
 #include "testing/failing_input.h"
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
@@ -132,6 +133,7 @@ TEST(DiceRoller, ReportsAFailedWriteOnceAndFails) {
   for (const std::size_t room : {std::size_t{0}, std::size_t{30}, std::size_t{200000}}) {
     FailingOutput full(room, ENOSPC);
     std::ostream out(&full);
+    full.report_errors_to(out);
     std::istringstream in;
     std::ostringstream err;
     const char* argv[] = {"dice", "5489", "100000", nullptr};
@@ -142,8 +144,8 @@ TEST(DiceRoller, ReportsAFailedWriteOnceAndFails) {
 }
 
 // A read that fails is not the end of the input: the run stops reading there, and after what it
-// printed, reports the failure once and fails. A failed write, which ends the run first, is
-// reported instead.
+// printed, reports the failure once and fails. Where a write fails too, before or after the read,
+// the write error is reported instead.
 TEST(DiceRoller, ReportsAFailedReadOnceAndFails) {
   const std::string prompts = "Enter RNG Seed: Enter number of rolls: ";
   const std::string exit_prompt = "Press return to exit\n";
@@ -158,6 +160,11 @@ TEST(DiceRoller, ReportsAFailedReadOnceAndFails) {
       {"5\n25\n", 100000, prompts + reference_table(5, 30) + exit_prompt,
        "dice: read error: Is a directory\n"},
       {"", 5, prompts.substr(0, 5), "dice: write error: No space left on device\n"},
+      // Both fail, the read first: the write error is the one reported.
+      {"", 16, prompts.substr(0, 16), "dice: write error: No space left on device\n"},
+      {"5\n25\n", prompts.size() + 200,
+       (prompts + reference_table(5, 30)).substr(0, prompts.size() + 200),
+       "dice: write error: No space left on device\n"},
   };
   for (const auto& c : cases) {
     FailingInput failing(c.input, EISDIR);
@@ -165,6 +172,7 @@ TEST(DiceRoller, ReportsAFailedReadOnceAndFails) {
     failing.report_errors_to(in);
     FailingOutput output(c.output_room, ENOSPC);
     std::ostream out(&output);
+    output.report_errors_to(out);
     std::ostringstream err;
     const char* argv[] = {"dice", nullptr};
     EXPECT_EQ(run_dice_roller(1, argv, in, out, err), 1) << '"' << c.input << '"';
@@ -191,6 +199,7 @@ TEST(DiceRoller, StopsAtAPromptThatCannotBeWritten) {
   for (const auto& c : cases) {
     FailingOutput full(c.room, ENOSPC);
     std::ostream out(&full);
+    full.report_errors_to(out);
     std::istringstream in("1\n25\n\nmore");
     std::ostringstream err;
     const char* argv[] = {"dice", nullptr};
@@ -199,6 +208,51 @@ TEST(DiceRoller, StopsAtAPromptThatCannotBeWritten) {
     EXPECT_EQ(full.text(), (prompts + table + "Press return to exit\n").substr(0, c.room));
     in.clear();
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.unread_input) << c.room;
+  }
+}
+
+// The closing of the output, as main() gives it for standard output: here it fails, with a reason
+// of its own, and counts its calls.
+int closes = 0;
+void fail_to_close(std::ostream& out) {
+  ++closes;
+  mark_stream_error(out, EDQUOT);
+}
+
+// A run that wrote closes its output once, at the end, and a failure to close is a write error;
+// a run that wrote nothing leaves the output alone, and one whose write failed reports that alone.
+TEST(DiceRoller, ClosesTheOutputOfARunThatWrote) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::size_t output_room;
+    int closes;
+    std::string error;
+  } cases[] = {
+      {{"1", "10"}, "", 1000, 1, "dice: write error: Disk quota exceeded\n"},
+      {{}, "1\n10\n\n", 1000, 1, "dice: write error: Disk quota exceeded\n"},
+      {{}, "1\n0\n", 1000, 1, "dice: write error: Disk quota exceeded\n"},  // the prompts
+      {{"1", "0"}, "", 1000, 0, ""},
+      {{"1", "10"}, "", 10, 0, "dice: write error: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"dice"};
+    for (const std::string& arg : c.args) {
+      argv.push_back(arg.c_str());
+    }
+    argv.push_back(nullptr);
+    std::istringstream in(c.input);
+    FailingOutput output(c.output_room, ENOSPC);
+    std::ostream out(&output);
+    output.report_errors_to(out);
+    std::ostringstream err;
+    closes = 0;
+    const int status = run_dice_roller(static_cast<int>(argv.size() - 1), argv.data(), in, out, err,
+                                       nullptr, fail_to_close);
+    const std::string name = ::testing::PrintToString(c.args) + " " + c.input;
+    EXPECT_EQ(closes, c.closes) << name;
+    EXPECT_EQ(status, c.error.empty() ? 0 : 1) << name;
+    EXPECT_EQ(err.str(), c.error) << name;
   }
 }
 

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/child_process.h"
 #include "testing/reference_table.h"
@@ -132,6 +135,44 @@ TEST(Interactive, PromptsOnATerminal) {
   EXPECT_TRUE(child.still_running_after(300));
   child.write_input("\n");
   EXPECT_EQ(child.wait().exit_status, 0);
+}
+
+// The end of the input typed on a terminal (Ctrl-D) is final: at the seed prompt, within the
+// count, or at the closing wait, the run ends without waiting for more, although a terminal gives
+// more to a program that reads on.
+TEST(Interactive, EndsAtTheEndOfInputOnATerminal) {
+  const std::string eof = "\x04";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> steps;  // output to wait for, then input
+    std::string expected_end;                                // how the output ends
+  } cases[] = {
+      {"at the seed prompt", {{"Seed: ", eof}}, "Enter number of rolls: "},
+      // "10" and Ctrl-D hand over the digits; the next Ctrl-D ends the input within the count.
+      {"within the count", {{"Seed: ", "5\n"}, {"rolls: ", "10" + eof}, {"10", eof}}, kExitPrompt},
+      {"at the closing wait",
+       {{"Seed: ", "5\n"}, {"rolls: ", "10\n"}, {"exit\r\n", eof}},
+       kExitPrompt},
+  };
+  for (const auto& c : cases) {
+    ChildOptions options;
+    options.terminal = true;
+    ChildProcess child(kDice, {}, options);
+    std::string output;
+    for (const auto& [prompt, input] : c.steps) {
+      output += child.read_output_until(prompt);
+      child.write_input(input);
+    }
+    output += child.read_all_output();
+    const ChildEnd end = child.wait();
+    EXPECT_EQ(end.exit_status, 0) << c.name;
+    EXPECT_EQ(end.signal, 0) << c.name;
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    EXPECT_TRUE(output.size() >= c.expected_end.size() &&
+                output.compare(output.size() - c.expected_end.size(), std::string::npos,
+                               c.expected_end) == 0)
+        << c.name << ": " << output;
+  }
 }
 
 }  // namespace

@@ -58,6 +58,42 @@ TEST(CommandLine, ReportsAClosedOutput) {
   EXPECT_EQ(run.error, "dice: write error: Bad file descriptor\n");
 }
 
+// A file system may report only when the output is closed that it could not write what it took
+// (NFS, a quota). A run that wrote closes its output, and a failure there is a write error; a run
+// that wrote nothing does not close it, and a run whose writes already failed reports that alone.
+TEST(CommandLine, ReportsAFailureToCloseItsOutput) {
+  const std::string prompts = "Enter RNG Seed: Enter number of rolls: ";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    OutputTo output;
+    std::string expected_output;
+    int status;
+    std::string error;
+  } cases[] = {
+      {{"1", "10"},
+       "",
+       OutputTo::kPipe,
+       reference_table(1, 10),
+       1,
+       "dice: write error: Input/output error\n"},
+      {{}, "3\n0\n", OutputTo::kPipe, prompts, 1, "dice: write error: Input/output error\n"},
+      {{"5", "0"}, "", OutputTo::kPipe, "", 0, ""},
+      {{"1", "10"}, "", OutputTo::kClosed, "", 1, "dice: write error: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    ChildOptions options;
+    options.output = c.output;
+    options.environment = {std::string("LD_PRELOAD=") + DICE_FAIL_OUTPUT_CLOSE,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const ChildRun run = run_child(kDice, c.args, c.input, options);
+    const std::string name = ::testing::PrintToString(c.args) + " " + c.input;
+    EXPECT_EQ(run.output, c.expected_output) << name;
+    EXPECT_EQ(run.end.exit_status, c.status) << name;
+    EXPECT_EQ(run.error, c.error) << name;
+  }
+}
+
 // The largest count and the largest seed, read by a reader that stops early: the widest header
 // and the table must start right, and the program must end as a filter does when its reader goes
 // away.
@@ -139,6 +175,73 @@ TEST(Interactive, LeavesUnreadInputInTheFileForTheNextProgram) {
         << "after " << ::testing::PrintToString(run.args);
   }
   std::fclose(file);
+}
+
+// What a run read ahead from a file and did not take is given back as soon as the answers are
+// read, so it is left for the next program however the run ends: killed by SIGPIPE, or failing a
+// write, in a table larger than the pipe holds; or after answers that lie past the first
+// read-ahead buffer.
+TEST(Interactive, LeavesUnreadInputHoweverTheRunEnds) {
+  const std::string large_table = "1\n1000000\n\nLEFT FOR NEXT\n";
+  const std::string blanks(5000, ' ');
+  const std::string long_rest = std::string(6000, 'x') + "\n" + std::string(3000, 'y') + "\n";
+  const struct {
+    const char* name;
+    std::string file;
+    std::size_t read_before_leaving;  // 0: read all the output
+    bool ignore_sigpipe;
+    ChildEnd end;
+    std::string left;
+  } cases[] = {
+      {"killed by SIGPIPE", large_table, 100, false, {-1, SIGPIPE}, "\n\nLEFT FOR NEXT\n"},
+      {"a failed write", large_table, 100, true, {1, 0}, "\n\nLEFT FOR NEXT\n"},
+      {"answers past one buffer",
+       blanks + "1\n" + blanks + "10\n\n" + long_rest,
+       0,
+       false,
+       {0, 0},
+       long_rest},
+  };
+  for (const auto& c : cases) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(c.file.data(), 1, c.file.size(), file), c.file.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    const int fd = fileno(file);
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    ChildOptions options;
+    options.input_fd = fd;
+    options.ignore_sigpipe = c.ignore_sigpipe;
+    ChildProcess child(kDice, {}, options);
+    if (c.read_before_leaving > 0) {
+      EXPECT_EQ(child.read_output(c.read_before_leaving).size(), c.read_before_leaving) << c.name;
+      child.close_output();
+    } else {
+      child.read_all_output();
+    }
+    const ChildEnd end = child.wait();
+    EXPECT_EQ(end.exit_status, c.end.exit_status) << c.name;
+    EXPECT_EQ(end.signal, c.end.signal) << c.name;
+    const off_t offset = lseek(fd, 0, SEEK_CUR);
+    EXPECT_EQ(c.file.substr(static_cast<std::size_t>(offset)), c.left) << c.name;
+    std::fclose(file);
+  }
+}
+
+// A standard input that is set not to block and has nothing to read fails the read (EAGAIN) at
+// once: the program reports it instead of asking again and again.
+TEST(Interactive, ReportsAnInputThatWouldBlock) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+  ChildOptions options;
+  options.input_fd = ends[0];
+  const ChildRun run = run_child(kDice, {}, "", options);  // the writing end stays open
+  EXPECT_EQ(run.output, kPrompts);
+  EXPECT_EQ(run.error, "dice: read error: Resource temporarily unavailable\n");
+  EXPECT_EQ(run.end.exit_status, 1);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 // Standard input that cannot be read (a directory): the prompts, then the reason, and failure.

@@ -7,11 +7,12 @@
 #include "dice/standard_output.h"
 
 int main(int argc, char* argv[]) {
-  unbuffer_standard_output();
   FileInput input(0);
   std::istream in(&input);
   input.report_errors_to(in);
-  const int status = run_dice_roller(argc, argv, in, std::cout, std::cerr, prepare_standard_output);
-  input.give_back_unread();
-  return status;
+  FileOutput output(1);
+  std::ostream out(&output);
+  output.report_errors_to(out);
+  return run_dice_roller(argc, argv, in, out, std::cerr, prepare_standard_output,
+                         close_standard_output);
 }

@@ -7,17 +7,11 @@
 #include <istream>
 #include <streambuf>
 
-// Marks `stream` as having failed to read, for the reason `error` (an errno value): the stream goes
-// bad and keeps the reason, which read_error() returns. Readers of a stream that went bad report
-// it (run_dice_roller()).
-void mark_read_error(std::istream& stream, int error);
-
-// The reason a read from `stream` failed, as mark_read_error() kept it; 0 if none was kept.
-int read_error(std::istream& stream);
-
 // Reads a file descriptor in blocks. A read that fails (other than by an interruption) ends the
-// input and is marked on the stream given to report_errors_to() (mark_read_error()). The end of
-// the input is not an error.
+// input and is marked, with its reason, on the stream given to report_errors_to()
+// (mark_stream_error()). The end of the input is not an error, and it is final: once a read has
+// found it, no later read asks the descriptor again, so a terminal that gave an end of input (by
+// Ctrl-D) is not waited on again.
 class FileInput : public std::streambuf {
  public:
   explicit FileInput(int fd) : fd_(fd) {}
@@ -27,18 +21,19 @@ class FileInput : public std::streambuf {
   // The stream that reads from this buffer, to be told of a failed read.
   void report_errors_to(std::istream& stream) { stream_ = &stream; }
 
-  // Where the descriptor can seek (a regular file), moves its offset back over what was read
-  // ahead and not taken, so that it stands just past the last character taken and the next
-  // program reads on from there. From a pipe or a terminal, what was read ahead is gone.
-  void give_back_unread();
-
  protected:
   int_type underflow() override;
+
+  // Gives back what was read ahead and not taken: where the descriptor can seek (a regular file),
+  // moves its offset back so that it stands just past the last character taken, and the next
+  // program reads on from there, however this one ends. From a pipe or a terminal, what was read
+  // ahead is gone. Called through the stream's pubsync(); always succeeds.
+  int sync() override;
 
  private:
   int fd_;
   std::istream* stream_ = nullptr;
-  bool failed_ = false;
+  bool ended_ = false;  // a read failed or found the end of the input
   char buffer_[4096];
 };
 

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <istream>
 
 #include "dice/number_reader.h"
+#include "dice/stream_error.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -34,7 +36,7 @@ TEST(StandardInput, GivesBackWhatItReadAhead) {
     EXPECT_TRUE(read_unsigned(in, value));
     EXPECT_EQ(value, 12u);
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(std::strlen(text)));
-    input.give_back_unread();
+    EXPECT_EQ(input.pubsync(), 0);
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 2);
     EXPECT_EQ(in.get(), ' ');  // and reads on from there
     EXPECT_TRUE(read_unsigned(in, value));
@@ -55,9 +57,35 @@ TEST(StandardInput, ReportsAFailedRead) {
   EXPECT_FALSE(read_unsigned(in, value));
   EXPECT_EQ(value, 7u);
   EXPECT_TRUE(in.bad());
-  EXPECT_EQ(read_error(in), EISDIR);
+  EXPECT_EQ(stream_error(in), EISDIR);
   EXPECT_EQ(in.get(), std::char_traits<char>::eof());
   close(directory);
+}
+
+// A terminal hands out an end of input (Ctrl-D) and then whatever is typed after it. Once a read
+// has found the end, the input has ended: later reads do not ask the terminal again.
+TEST(StandardInput, TheEndOfTheInputIsFinal) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int fd = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(terminal,
+                  "\x04"
+                  "7\n",
+                  3),
+            3);  // Ctrl-D, then a line typed after it
+  {
+    FileInput input(fd);
+    std::istream in(&input);
+    input.report_errors_to(in);
+    EXPECT_EQ(input.sgetc(), std::char_traits<char>::eof());
+    EXPECT_EQ(input.sgetc(), std::char_traits<char>::eof());
+    EXPECT_FALSE(in.bad());
+  }
+  close(fd);
+  close(terminal);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "dice/standard_output.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 
 #include "dice/roll_table.h"
+#include "dice/stream_error.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,12 +24,53 @@ constexpr std::size_t kEnlargedPipeSize = 4 * kOutputBlockSize;
 // Where the system cannot tell a pipe's size, the usual one.
 constexpr std::size_t kUsualPipeSize = 1 << 16;
 
+// One write of at most `size` bytes: the count written, or -1 on failure (errno says why). On
+// Windows the descriptor is in text mode, so that each line end goes out as CR LF.
+long write_some(int fd, const char* data, std::size_t size) {
+#if defined(_WIN32)
+  return _write(fd, data, static_cast<unsigned>(size));
+#else
+  return static_cast<long>(write(fd, data, size));
+#endif
+}
+
 }  // namespace
 
-void unbuffer_standard_output() {
-  // Unbuffered, the C library passes each block on in one system call instead of copying part of
-  // it into its own small buffer first.
-  static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
+std::streamsize FileOutput::xsputn(const char* data, std::streamsize size) {
+  std::streamsize written = 0;
+  while (written < size && !failed_) {
+    const long wrote = write_some(fd_, data + written, static_cast<std::size_t>(size - written));
+    if (wrote > 0) {
+      written += wrote;
+    } else if (wrote < 0 && errno == EINTR) {
+      continue;
+    } else {
+      failed_ = true;
+      if (stream_ != nullptr) {
+        mark_stream_error(*stream_, wrote < 0 ? errno : EIO);
+      }
+    }
+  }
+  return written;
+}
+
+FileOutput::int_type FileOutput::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) {
+    return traits_type::not_eof(c);
+  }
+  const char byte = traits_type::to_char_type(c);
+  return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+}
+
+void close_standard_output(std::ostream& out) {
+#if defined(_WIN32)
+  const int closed = _close(1);
+#else
+  const int closed = close(1);
+#endif
+  if (closed != 0) {
+    mark_stream_error(out, errno);
+  }
 }
 
 std::size_t output_block_for_pipe(std::size_t pipe_size) {

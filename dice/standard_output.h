@@ -1,15 +1,42 @@
-// How the program sets up its standard output. Only speed depends on it: the bytes written are
-// the same whatever it decides or fails to do.
+// The program's standard output: a stream buffer that writes straight to the file descriptor and
+// keeps the reason of a failed write, and how the output is set up and closed. Only speed depends
+// on the setting up: the bytes written are the same whatever it decides or fails to do.
 
 #ifndef DICE_STANDARD_OUTPUT_H_
 #define DICE_STANDARD_OUTPUT_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
+#include <streambuf>
 
-// Makes standard output unbuffered in the C library, so that each block of the table goes out in
-// one system call. Called once, before anything is written.
-void unbuffer_standard_output();
+// Writes to a file descriptor without a buffer of its own: each write of the stream is passed on
+// at once, a block of the table in one system call (more only where the system takes less).
+// A write that fails (other than by an interruption) is marked, with its reason, on the stream
+// given to report_errors_to() (mark_stream_error()), and every later write fails at once.
+class FileOutput : public std::streambuf {
+ public:
+  explicit FileOutput(int fd) : fd_(fd) {}
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+
+  // The stream that writes to this buffer, to be told of a failed write.
+  void report_errors_to(std::ostream& stream) { stream_ = &stream; }
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
+  int_type overflow(int_type c) override;
+
+ private:
+  int fd_;
+  std::ostream* stream_ = nullptr;
+  bool failed_ = false;
+};
+
+// Closes standard output, where the system reports what it could not write before (a file system
+// that writes late, a quota): a failure marks `out` with its reason (mark_stream_error()). Called
+// once, after the last write of a run that wrote to it.
+void close_standard_output(std::ostream& out);
 
 // The size of the blocks in which to write to a pipe that holds `pipe_size` bytes: a third of the
 // pipe, so that the program rolls the next blocks while the reader takes the last, between

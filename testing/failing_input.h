@@ -1,5 +1,5 @@
 // An input stream buffer that hands out a given text and then fails as a failing read of standard
-// input does (dice/standard_input.h): it marks the stream it reports to with mark_read_error().
+// input does (dice/standard_input.h): it marks the stream it reports to with mark_stream_error().
 // A disk that gives out, or standard input that is a directory.
 
 #ifndef TESTING_FAILING_INPUT_H_
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "dice/standard_input.h"
+#include "dice/stream_error.h"
 
 class FailingInput : public std::stringbuf {
  public:
@@ -22,7 +22,7 @@ class FailingInput : public std::stringbuf {
   int_type underflow() override {
     const int_type c = std::stringbuf::underflow();
     if (traits_type::eq_int_type(c, traits_type::eof()) && stream_ != nullptr) {
-      mark_read_error(*stream_, error_);
+      mark_stream_error(*stream_, error_);
     }
     return c;
   }

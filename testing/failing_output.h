@@ -1,5 +1,6 @@
 // An output stream buffer that takes a given number of bytes and then fails every write and
-// flush, leaving `error` in errno as a failed system call would: a disk that fills up.
+// flush, as a disk that fills up does: it marks the stream it reports to with `error`
+// (mark_stream_error()), and leaves another value in errno, as a later system call may.
 
 #ifndef TESTING_FAILING_OUTPUT_H_
 #define TESTING_FAILING_OUTPUT_H_
@@ -7,12 +8,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <ostream>
 #include <streambuf>
 #include <string>
+
+#include "dice/stream_error.h"
 
 class FailingOutput : public std::streambuf {
  public:
   FailingOutput(std::size_t capacity, int error) : capacity_(capacity), error_(error) {}
+
+  void report_errors_to(std::ostream& stream) { stream_ = &stream; }
 
   // The bytes taken before the failure.
   const std::string& text() const { return text_; }
@@ -48,11 +54,15 @@ class FailingOutput : public std::streambuf {
   void fail() {
     calls_after_failure_ += failed_ ? 1 : 0;
     failed_ = true;
-    errno = error_;
+    if (stream_ != nullptr) {
+      mark_stream_error(*stream_, error_);
+    }
+    errno = EINTR;
   }
 
   std::size_t capacity_;
   int error_;
+  std::ostream* stream_ = nullptr;
   std::string text_;
   bool failed_ = false;
   int calls_after_failure_ = 0;

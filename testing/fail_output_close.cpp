@@ -1,0 +1,19 @@
+// A library to preload into a program (LD_PRELOAD) so that closing its standard output fails with
+// EIO, as on a file system that reports at close what it could not write before (NFS, a quota):
+// the descriptor is closed, and the call fails. Every other close goes to the C library. Used by
+// the end-to-end tests.
+
+#include <dlfcn.h>
+
+#include <cerrno>
+
+extern "C" int close(int fd) {
+  using Close = int (*)(int);
+  static const auto next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+  const int closed = next(fd);
+  if (fd != 1 || closed != 0) {
+    return closed;
+  }
+  errno = EIO;
+  return -1;
+}
