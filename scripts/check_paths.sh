@@ -3,8 +3,10 @@
 # every function that uses AVX2 registers (ymm) or AVX-512 ones (zmm) is a rolling path built for
 # those instructions, and such a path calls no other function of the program (everything it runs
 # is inlined into it, so none of it is shared with, or borrowed from, a path for other
-# processors). A shared inline function emitted with wider instructions, or a path that calls an
-# out-of-line copy, fails here whatever the optimisation level. Functions are told apart by the
+# processors), and the AVX2 path uses no AVX-512 instruction (in a 64-bit program, none with the
+# EVEX prefix, which every AVX-512 instruction has). A shared inline function emitted with wider
+# instructions, a path that calls an out-of-line copy, or an AVX2 path built for AVX-512 too,
+# fails here whatever the optimisation level. Functions are told apart by the
 # symbol table's function symbols, with their sizes, not by objdump's labels.
 #
 #   scripts/check_paths.sh PROGRAM...
@@ -22,7 +24,12 @@ for program in "$@"; do
       size = $3 ~ /^0x/ ? hex($3) : $3 + 0
       printf "%d %d %s\n", hex($2), hex($2) + size, $8
     }' | sort -n -k1,1 | c++filt)
-  report=$(objdump -d --no-show-raw-insn "$program" | awk -v functions="$functions" '
+  bits=32
+  if readelf -h "$program" | grep -q 'Class: *ELF64'; then
+    bits=64
+  fi
+  # Each instruction on one line: "address:<tab>bytes<tab>instruction".
+  report=$(objdump -d --insn-width=16 "$program" | awk -v functions="$functions" -v bits="$bits" '
     BEGIN {
       n = split(functions, lines, "\n")
       for (i = 1; i <= n; i++) {
@@ -47,6 +54,11 @@ function hex(text,   i, value) {
       wide_path = name[f] ~ /roll_block_avx(2|512)\(/
       if (/%[yz]mm/ && !wide_path && !(f in reported)) {
         print "wide instructions outside a wide path: " name[f]; reported[f] = 1
+      }
+      split($0, fields, "\t")
+      if (bits == 64 && name[f] ~ /roll_block_avx2\(/ && fields[2] ~ /^((26|2e|36|3e|64|65|67) )*62 / &&
+          !(f in evex_reported)) {
+        print "AVX-512 instructions on the AVX2 path: " name[f] ": " fields[3]; evex_reported[f] = 1
       }
       if (wide_path && /\t(call|jmp)[a-z]*[ \t]+[0-9a-f]+ </ && !/__stack_chk_fail/) {
         target = $0; sub(/^.*\t(call|jmp)[a-z]*[ \t]+/, "", target); sub(/ .*/, "", target)
