@@ -1,47 +1,82 @@
 # The protections that distributions build their programs with, on by default, so that whoever
-# builds dice gets them: on ELF platforms (Linux, the BSDs) with g++ or clang, a position-independent
-# executable, stack protection and stack clash protection, control-flow protection on x86, fortified
-# library calls, format warnings as errors, and full RELRO with immediate binding; on Windows with mingw-w64, address space layout randomisation with high
+# builds dice gets them: on ELF platforms (Linux, the BSDs) with g++ or clang, a
+# position-independent executable, stack protection and stack clash protection, control-flow
+# protection on x86, fortified library calls, format warnings as errors, and full RELRO with
+# immediate binding; on Windows with mingw-w64, address space layout randomisation with high
 # entropy and data execution prevention.
 #
-# A packager's own flags (CMAKE_CXX_FLAGS, the environment's CXXFLAGS and LDFLAGS) come first and
-# are kept: where they already choose a stack protector or a fortify level, that choice stands.
-# -DDICE_HARDENING=OFF turns all of this off.
+# A packager's own flags (CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS, which the environment's
+# CXXFLAGS and LDFLAGS set, and those of the build type) decide: each protection whose flag they
+# name in any spelling, asked for or turned off (-fno-stack-protector, -U_FORTIFY_SOURCE, -no-pie,
+# -Wl,-z,lazy, ...), is left to them. -DDICE_HARDENING=OFF turns all of this off.
 option(DICE_HARDENING "Build with the usual hardening flags" ON)
+
+string(TOUPPER "${CMAKE_BUILD_TYPE}" dice_build_type)
+set(dice_packager_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${dice_build_type}}")
+set(dice_packager_link_flags
+    "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${dice_build_type}}")
+
+# Sets `result` to whether the packager's compile or link flags match `pattern`.
+function(dice_packager_chose result pattern)
+  if(" ${dice_packager_compile_flags} ${dice_packager_link_flags} " MATCHES "${pattern}")
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 if(DICE_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-    include(CheckPIESupported)
-    check_pie_supported()
     # A static link (as the cross builds make) cannot be position-independent here.
-    if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "(^| )-static( |$)")
+    dice_packager_chose(no_pie "[ ,](-static|-no-pie|-nopie|-fno-pie|-fno-PIE|-fno-pic|-fno-PIC)[ ,]")
+    if(NOT no_pie)
+      include(CheckPIESupported)
+      check_pie_supported()
       set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     endif()
-    add_link_options(LINKER:-z,relro LINKER:-z,now)
+    dice_packager_chose(chose_relro "-z[, ]*(-Wl,)?(no)?relro")
+    if(NOT chose_relro)
+      add_link_options(LINKER:-z,relro)
+    endif()
+    dice_packager_chose(chose_binding "-z[, ]*(-Wl,)?(now|lazy)")
+    if(NOT chose_binding)
+      add_link_options(LINKER:-z,now)
+    endif()
   endif()
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" OR MINGW)
-    add_compile_options(-Wformat -Werror=format-security)
+    dice_packager_chose(chose_format "-W(no-)?(error=)?format")
+    if(NOT chose_format)
+      add_compile_options(-Wformat -Werror=format-security)
+    endif()
   endif()
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-    if(NOT CMAKE_CXX_FLAGS MATCHES "-f(no-)?stack-protector")
+    dice_packager_chose(chose_stack_protector "-f(no-)?stack-protector")
+    if(NOT chose_stack_protector)
       add_compile_options(-fstack-protector-strong)
     endif()
     # Probes for large stack frames, and (on x86) control-flow protection, where the compiler and
     # processor have them, as newer distributions add them too.
     include(CheckCXXCompilerFlag)
-    foreach(flag -fstack-clash-protection -fcf-protection)
-      string(MAKE_C_IDENTIFIER "DICE_HAS${flag}" has_flag)
-      check_cxx_compiler_flag(${flag} ${has_flag})
-      if(${has_flag} AND NOT CMAKE_CXX_FLAGS MATCHES "${flag}")
-        add_compile_options(${flag})
+    foreach(protection stack-clash-protection cf-protection)
+      string(MAKE_C_IDENTIFIER "DICE_HAS_${protection}" has_flag)
+      check_cxx_compiler_flag(-f${protection} ${has_flag})
+      dice_packager_chose(chose "-f(no-)?${protection}")
+      if(${has_flag} AND NOT chose)
+        add_compile_options(-f${protection})
       endif()
     endforeach()
     # Fortified calls need optimisation; a Debug build has none.
-    if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+    dice_packager_chose(chose_fortify "_FORTIFY_SOURCE")
+    if(NOT chose_fortify)
       add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
     endif()
   endif()
   if(MINGW)
-    add_link_options(LINKER:--dynamicbase LINKER:--high-entropy-va LINKER:--nxcompat)
+    foreach(protection dynamicbase high-entropy-va nxcompat)
+      dice_packager_chose(chose "--(disable-)?${protection}")
+      if(NOT chose)
+        add_link_options(LINKER:--${protection})
+      endif()
+    endforeach()
   endif()
 endif()
