@@ -18,3 +18,27 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                         "example: cpack -G TGZ")
   endif()
 endif()
+
+# The source tarball holds what git tracks and nothing else: where the sources are a git checkout,
+# every file and folder that git does not track (ignored or not) is left out, whatever else lies
+# in the tree when cpack runs.
+if(CPACK_INSTALLED_DIRECTORIES AND EXISTS "${CPACK_DICE_SOURCE_DIR}/.git")
+  find_program(DICE_GIT git)
+  if(DICE_GIT)
+    execute_process(COMMAND "${DICE_GIT}" ls-files --others --directory
+                    WORKING_DIRECTORY "${CPACK_DICE_SOURCE_DIR}" OUTPUT_VARIABLE untracked
+                    RESULT_VARIABLE git_status ERROR_QUIET)
+    if(NOT git_status EQUAL 0)
+      message(FATAL_ERROR "git could not list the files it does not track")
+    endif()
+    string(REPLACE "\n" ";" untracked "${untracked}")
+    foreach(path IN LISTS untracked)
+      if(path STREQUAL "")
+        continue()
+      endif()
+      string(REGEX REPLACE "/$" "" path "${path}")
+      string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" pattern "${CPACK_DICE_SOURCE_DIR}/${path}")
+      list(APPEND CPACK_IGNORE_FILES "^${pattern}(/|$)")
+    endforeach()
+  endif()
+endif()

@@ -15,7 +15,8 @@
 #     maintainer as its packager, the MIT license and the same summary and description, passes
 #     rpmlint, owns no folder of the system, holds the program, the compressed manual page and
 #     the license, and the program unpacked from it (rpm2cpio, cpio) runs;
-#   - the source tarball holds what git tracks, and nothing else.
+#   - the source tarball holds what git tracks, and nothing else, even with untracked files in the
+#     tree (made here for the check, and removed).
 #
 #   scripts/check_install.sh [BUILD_FOLDER]
 set -euo pipefail
@@ -111,8 +112,13 @@ if command -v rpmbuild >/dev/null; then
 fi
 
 if [ -d .git ]; then
+  # A file and a folder that git does not track, as a user's answers file would be.
+  stray=$(mktemp -d "$PWD/untracked.XXXXXX")
+  trap 'rm -rf "$work" "$stray" "$stray.txt"' EXIT
+  touch "$stray/answers.txt" "$stray.txt"
   (cd "$package_build" && cpack --config CPackSourceConfig.cmake >cpack-source.log 2>&1) ||
     { cat "$package_build/cpack-source.log" >&2; fail "the source package failed"; }
+  rm -rf "$stray" "$stray.txt"
   source_tarball=$package_build/dice-$version.tar.gz
   if ! diff <(tar -tzf "$source_tarball" | grep -v '/$' | cut -d/ -f2- | sort) <(git ls-files | sort); then
     fail "$source_tarball does not hold exactly what git tracks"
