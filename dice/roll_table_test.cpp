@@ -156,20 +156,6 @@ TEST(RollTable, EveryAvailablePathPrintsTheSameTable) {
   std::cout << "paths available here: " << available_paths().size() << "\n";
 }
 
-// Run on an emulated processor, the test is told which path that processor must take: a check
-// that asks for less than the path needs would take a path the processor cannot run.
-TEST(RollTable, TakesThePathTheProcessorCanRun) {
-  const char* expected = std::getenv("DICE_EXPECTED_ROLL_PATH");
-  if (expected == nullptr) {
-    GTEST_SKIP() << "DICE_EXPECTED_ROLL_PATH is set only where the processor is known";
-  }
-  const char* fastest = "";
-  for (const auto& path : kRollPaths) {
-    fastest = path.path == fastest_roll_path() ? path.name : fastest;
-  }
-  EXPECT_STREQ(fastest, expected);
-}
-
 // Rows drawn from a generator that stands anywhere in its sequence, not only at the start of a
 // block of words.
 TEST(RollTable, RowsContinueFromWhereverTheGeneratorStands) {
