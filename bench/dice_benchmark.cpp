@@ -8,8 +8,10 @@
 #include <streambuf>
 
 #include "dice/roll_table.h"
+#include "dice/roll_table_internal.h"
 #include "random/mersenne_twister.h"
 
+namespace dice {
 namespace {
 
 // A stream buffer that takes everything and keeps nothing, so that only the table's own work is
@@ -21,9 +23,9 @@ class Discard : public std::streambuf {
 };
 
 void BM_NextWord(benchmark::State& state) {
-  seed_generator(5489);
+  rng::seed_generator(5489);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(next_word());
+    benchmark::DoNotOptimize(rng::next_word());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -40,7 +42,7 @@ void BM_StdMt19937(benchmark::State& state) {
 BENCHMARK(BM_StdMt19937);
 
 void BM_RollPair(benchmark::State& state) {
-  seed_generator(5489);
+  rng::seed_generator(5489);
   int first = 0;
   int second = 0;
   for (auto _ : state) {
@@ -71,5 +73,6 @@ void BM_PrintRollTable(benchmark::State& state) {
 BENCHMARK(BM_PrintRollTable)->ArgsProduct({{0, 1}, {10, 10000, 1000000}});
 
 }  // namespace
+}  // namespace dice
 
 BENCHMARK_MAIN();

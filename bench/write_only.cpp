@@ -21,11 +21,11 @@ int main(int argc, char* argv[]) {
   const long long roll_count = std::min(std::atoll(argv[2]), 2147483647LL);
 
   const auto size =
-      static_cast<long long>(roll_table_size(seed, static_cast<std::int32_t>(roll_count)));
-  FileOutput output(1);  // as dice writes
+      static_cast<long long>(dice::roll_table_size(seed, static_cast<std::int32_t>(roll_count)));
+  dice::FileOutput output(1);  // as dice writes
   std::ostream out(&output);
-  const std::size_t block_size = prepare_standard_output(static_cast<std::uint64_t>(size));
-  static char block[kOutputBlockSize];  // in blocks of the size dice writes
+  const std::size_t block_size = dice::prepare_standard_output(static_cast<std::uint64_t>(size));
+  static char block[dice::kOutputBlockSize];  // in blocks of the size dice writes
   std::fill(std::begin(block), std::end(block), '6');
   for (long long left = size; left > 0;) {
     const auto chunk =

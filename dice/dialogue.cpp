@@ -2,6 +2,8 @@
 
 #include "dice/number_reader.h"
 
+namespace dice {
+
 void prompt_for_parameters(std::istream& in, std::ostream& out, std::uint32_t& seed,
                            std::int32_t& roll_count) {
   if (!(out << "Enter RNG Seed: " << std::flush)) {
@@ -21,3 +23,5 @@ void wait_for_return(std::istream& in, std::ostream& out) {
   in.get();
   in.get();
 }
+
+}  // namespace dice

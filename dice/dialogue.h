@@ -9,6 +9,8 @@
 #include <istream>
 #include <ostream>
 
+namespace dice {
+
 // Prompts for the seed and the number of rolls on `out`, flushing after each prompt, and reads
 // each from `in` by the number-reading rule. A value that cannot be read is left as it was. Both
 // prompts are written even when the first read finds nothing; a failed flush ends the dialogue.
@@ -18,5 +20,7 @@ void prompt_for_parameters(std::istream& in, std::ostream& out, std::uint32_t& s
 // Writes "Press return to exit", flushes it so that it is seen before the program blocks, then
 // reads and discards two characters from `in` (returning at once at the end of the input).
 void wait_for_return(std::istream& in, std::ostream& out);
+
+}  // namespace dice
 
 #endif  // DICE_DIALOGUE_H_

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+namespace dice {
 namespace {
 
 // Output that remembers what had been flushed.
@@ -114,3 +115,4 @@ TEST(Dialogue, ReadsOnlyWhatFollowsAFlushedPrompt) {
 }
 
 }  // namespace
+}  // namespace dice

@@ -11,6 +11,7 @@
 #include "dice/roll_table.h"
 #include "dice/stream_error.h"
 
+namespace dice {
 namespace {
 
 // The one place where a failed write, close or read becomes a message and a failure status.
@@ -61,7 +62,7 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
     const std::size_t block_size = prepare_output != nullptr
                                        ? prepare_output(roll_table_size(seed, roll_count))
                                        : kOutputBlockSize;
-    print_roll_table(out, seed, roll_count, fastest_roll_path(), block_size);
+    print_roll_table(out, seed, roll_count, block_size);
     if (prompted && out) {
       wait_for_return(in, out);
       in.rdbuf()->pubsync();
@@ -69,3 +70,5 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
   }
   return finish_run(in, out, err, prompted || prints_table, close_output);
 }
+
+}  // namespace dice

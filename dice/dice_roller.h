@@ -8,6 +8,8 @@
 #include <istream>
 #include <ostream>
 
+namespace dice {
+
 // Prepares the output for a table of `table_size` bytes, and returns the size of the blocks to
 // write it in. main() passes one for the process's standard output (standard_output.h).
 using PrepareOutput = std::size_t (*)(std::uint64_t table_size);
@@ -38,5 +40,7 @@ using CloseOutput = void (*)(std::ostream& out);
 int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,
                     std::ostream& err, PrepareOutput prepare_output = nullptr,
                     CloseOutput close_output = nullptr);
+
+}  // namespace dice
 
 #endif  // DICE_DICE_ROLLER_H_

@@ -15,6 +15,7 @@
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
 
+namespace dice {
 namespace {
 
 struct RollerRun {
@@ -257,3 +258,4 @@ TEST(DiceRoller, ClosesTheOutputOfARunThatWrote) {
 }
 
 }  // namespace
+}  // namespace dice

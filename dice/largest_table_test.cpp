@@ -11,7 +11,9 @@
 #include <string>
 
 #include "dice/roll_table.h"
+#include "dice/roll_table_internal.h"
 
+namespace dice {
 namespace {
 
 // Keeps the number of bytes and lines written, and the last line. Refuses to take more than
@@ -83,3 +85,4 @@ TEST(LargestTable, EndsWithTheRowThatStartsAt2147483630) {
 }
 
 }  // namespace
+}  // namespace dice

@@ -7,12 +7,12 @@
 #include "dice/standard_output.h"
 
 int main(int argc, char* argv[]) {
-  FileInput input(0);
+  dice::FileInput input(0);
   std::istream in(&input);
   input.report_errors_to(in);
-  FileOutput output(1);
+  dice::FileOutput output(1);
   std::ostream out(&output);
   output.report_errors_to(out);
-  return run_dice_roller(argc, argv, in, out, std::cerr, prepare_standard_output,
-                         close_standard_output);
+  return dice::run_dice_roller(argc, argv, in, out, std::cerr, dice::prepare_standard_output,
+                               dice::close_standard_output);
 }

@@ -1,5 +1,6 @@
 #include "dice/number_reader.h"
 
+namespace dice {
 namespace {
 
 // The classic white-space set, spelled out so that no locale can change it.
@@ -64,3 +65,5 @@ bool read_signed(std::istream& in, std::int32_t& value) {
       bits <= 0x7fffffffu ? static_cast<std::int32_t>(bits) : -static_cast<std::int32_t>(~bits) - 1;
   return true;
 }
+
+}  // namespace dice

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <istream>
 
+namespace dice {
+
 // Reads a number from `in` into `value` as an unsigned 32-bit word (so "-1" gives 4294967295).
 // Returns whether a number was found; `value` is unchanged when not.
 bool read_unsigned(std::istream& in, std::uint32_t& value);
@@ -20,5 +22,7 @@ bool read_unsigned(std::istream& in, std::uint32_t& value);
 // Reads a number from `in` into `value`, its 32 bits taken as two's complement (so "4294967295"
 // gives -1). Returns whether a number was found; `value` is unchanged when not.
 bool read_signed(std::istream& in, std::int32_t& value);
+
+}  // namespace dice
 
 #endif  // DICE_NUMBER_READER_H_

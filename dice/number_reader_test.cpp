@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+namespace dice {
 namespace {
 
 constexpr std::uint32_t kUntouched = 12345;
@@ -135,3 +136,4 @@ TEST(NumberReader, ReturnsAtOnceOnceTheInputHasEnded) {
 }
 
 }  // namespace
+}  // namespace dice

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "dice/roll_table.h"
+#include "dice/roll_block.h"
 
+namespace dice {
 namespace {
 
 TEST(RollPath, TakesTheWidestPathTheProcessorCanRun) {
@@ -23,3 +24,4 @@ TEST(RollPath, TakesTheWidestPathTheProcessorCanRun) {
 }
 
 }  // namespace
+}  // namespace dice

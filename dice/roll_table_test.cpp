@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "dice/roll_table_internal.h"
 #include "random/mersenne_twister.h"
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
 #include "testing/same_text.h"
 
+namespace dice {
 namespace {
 
 std::string table(std::uint32_t seed, std::int32_t roll_count,
@@ -161,9 +163,9 @@ TEST(RollTable, EveryAvailablePathPrintsTheSameTable) {
 TEST(RollTable, RowsContinueFromWhereverTheGeneratorStands) {
   for (const RollPath path : available_paths()) {
     for (const unsigned words_before : {1u, 20u, 623u, 624u, 4000u}) {
-      seed_generator(11);
+      rng::seed_generator(11);
       for (unsigned word = 0; word < words_before; ++word) {
-        next_word();
+        rng::next_word();
       }
       std::ostringstream out;
       print_roll_rows(out, 0, 20000, path);
@@ -186,7 +188,7 @@ TEST(RollTable, WritesTheWidestRowLabels) {
       {2147383640, 2147483640},
   };
   for (const auto& range : ranges) {
-    seed_generator(99);
+    rng::seed_generator(99);
     std::ostringstream out;
     print_roll_rows(out, range.first_row_start, range.end_row_start);
     EXPECT_TRUE(
@@ -253,7 +255,7 @@ TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {
   // block holds at most kOutputBlockSize / 58 rows (58 bytes is the shortest row), of 20 words
   // each; rows are rolled a group of at most 156 ahead of their write.
   const long bound = 20 * (static_cast<long>(kOutputBlockSize) / 58 + 156);
-  const std::uint32_t next = next_word();
+  const std::uint32_t next = rng::next_word();
   std::mt19937 oracle(5489);
   long drawn = 0;
   while (drawn < bound && oracle() != next) {
@@ -263,3 +265,4 @@ TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {
 }
 
 }  // namespace
+}  // namespace dice

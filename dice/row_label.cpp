@@ -1,9 +1,11 @@
 #include "dice/row_label.h"
 
+namespace dice {
 namespace {
 
 constexpr std::size_t kNarrowestStart = kRowLabelDigitsEnd - 4;
 static_assert(kRowLabelDigitsEnd + 3 == kLongestRowLabel, "ten digits and \":  \"");
+static_assert(kRowLabelDigitsEnd + 3 - kNarrowestStart == kShortestRowLabel, "four and \":  \"");
 static_assert(kNarrowestStart + kRowLabelCopySize <= sizeof(RowLabel{}.text),
               "a copy of kRowLabelCopySize bytes from the visible start stays within the text");
 
@@ -29,3 +31,5 @@ void widen_row_label(RowLabel& label, std::size_t first_digit) {
   label.first = first_digit < kNarrowestStart ? first_digit : kNarrowestStart;
   label.length = kRowLabelDigitsEnd + 3 - label.first;
 }
+
+}  // namespace dice

@@ -9,6 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace dice {
+
+// The shortest label: four characters (digits, and blanks before them) and ":  ".
+constexpr std::size_t kShortestRowLabel = 7;
+
 // The longest label: ten digits (the last row start of the largest table is 2147483630) and ":  ".
 constexpr std::size_t kLongestRowLabel = 13;
 
@@ -50,5 +55,7 @@ inline void advance_row_label(RowLabel& label) {
     ++label.text[digit];
   }
 }
+
+}  // namespace dice
 
 #endif  // DICE_ROW_LABEL_H_

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+namespace dice {
 namespace {
 
 std::string text_of(const RowLabel& label) {
@@ -56,3 +57,4 @@ TEST(RowLabel, LongestLabelFitsItsText) {
 }
 
 }  // namespace
+}  // namespace dice

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+namespace dice {
 namespace {
 
 // One read of at most `size` bytes: the count, 0 at the end, -1 on failure (errno says why).
@@ -56,3 +57,5 @@ int FileInput::sync() {
 #endif
   return 0;
 }
+
+}  // namespace dice

@@ -7,6 +7,8 @@
 #include <istream>
 #include <streambuf>
 
+namespace dice {
+
 // Reads a file descriptor in blocks. A read that fails (other than by an interruption) ends the
 // input and is marked, with its reason, on the stream given to report_errors_to()
 // (mark_stream_error()). The end of the input is not an error, and it is final: once a read has
@@ -36,5 +38,7 @@ class FileInput : public std::streambuf {
   bool ended_ = false;  // a read failed or found the end of the input
   char buffer_[4096];
 };
+
+}  // namespace dice
 
 #endif  // DICE_STANDARD_INPUT_H_

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace dice {
 namespace {
 
 // Reads a number from a regular file, and then leaves the file's offset just past it, although
@@ -89,4 +90,5 @@ TEST(StandardInput, TheEndOfTheInputIsFinal) {
 }
 
 }  // namespace
+}  // namespace dice
 #endif

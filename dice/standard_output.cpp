@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #endif
 
+namespace dice {
 namespace {
 
 // The pipe size asked for: four large blocks.
@@ -102,3 +103,5 @@ std::size_t prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
   return kOutputBlockSize;
 #endif
 }
+
+}  // namespace dice

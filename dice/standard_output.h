@@ -10,6 +10,8 @@
 #include <ostream>
 #include <streambuf>
 
+namespace dice {
+
 // Writes to a file descriptor without a buffer of its own: each write of the stream is passed on
 // at once, a block of the table in one system call (more only where the system takes less).
 // A write that fails (other than by an interruption) is marked, with its reason, on the stream
@@ -50,5 +52,7 @@ std::size_t output_block_for_pipe(std::size_t pipe_size);
 // blocks then suit the pipe as it ends up (output_block_for_pipe). Files and devices get large
 // blocks.
 std::size_t prepare_standard_output(std::uint64_t table_size);
+
+}  // namespace dice
 
 #endif  // DICE_STANDARD_OUTPUT_H_

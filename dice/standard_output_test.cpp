@@ -6,6 +6,7 @@
 
 #include "dice/roll_table.h"
 
+namespace dice {
 namespace {
 
 TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
@@ -31,3 +32,4 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
 }
 
 }  // namespace
+}  // namespace dice

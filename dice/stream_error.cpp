@@ -1,5 +1,6 @@
 #include "dice/stream_error.h"
 
+namespace dice {
 namespace {
 
 // The slot of a stream's iword() that keeps the reason it failed.
@@ -18,3 +19,5 @@ void mark_stream_error(std::ios& stream, int error) {
 int stream_error(std::ios& stream) {
   return static_cast<int>(stream.iword(error_slot()));
 }
+
+}  // namespace dice

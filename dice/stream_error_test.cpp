@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <sstream>
 
+namespace dice {
 namespace {
 
 // Each stream keeps its own reason, and a stream that failed without one reports none.
@@ -23,3 +24,4 @@ TEST(StreamError, KeepsTheReasonOnTheStreamThatFailed) {
 }
 
 }  // namespace
+}  // namespace dice

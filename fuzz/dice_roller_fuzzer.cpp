@@ -104,13 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = run_dice_roller(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
+  const int status =
+      dice::run_dice_roller(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
 
   check(status == 0, "exit status 0");
   check(err.str().empty(), "nothing on standard error");
   std::string expected = interactive ? "Enter RNG Seed: Enter number of rolls: " : "";
   if (roll_count > 0) {
-    expected += reference_table(seed, rounded_roll_count(roll_count));
+    expected += reference_table(seed, dice::rounded_roll_count(roll_count));
     expected += interactive ? "Press return to exit\n" : "";
   }
   check(out.str() == expected, "output is the prompts and the whole table");

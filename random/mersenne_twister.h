@@ -8,7 +8,8 @@
 //
 // Use: seed_generator() once, then next_word() as often as needed, or draw_block() for 624 words
 // at a time. Every 624th draw (the first one after seeding included) first regenerates the whole
-// block of state words.
+// block of state words. Everything is in namespace rng; what is in rng::detail serves the inline
+// draws and is no one else's to use.
 
 #ifndef RANDOM_MERSENNE_TWISTER_H_
 #define RANDOM_MERSENNE_TWISTER_H_
@@ -24,6 +25,8 @@
 #define RANDOM_ALWAYS_INLINE inline
 #endif
 
+namespace rng {
+
 // The number of state words: one regeneration gives this many words.
 constexpr int kGeneratorBlockSize = 624;
 
@@ -37,8 +40,10 @@ struct GeneratorState {
   std::int32_t next_index;
 };
 
-// The process's one generator.
+namespace detail {
+// The process's one generator, which only the functions below read and change.
 extern GeneratorState generator_state;
+}  // namespace detail
 
 // Fills the state words from `seed` by the MT19937 seeding recurrence and rewinds to the start of
 // the sequence, so that the next draw is the first word of the published sequence for `seed`.
@@ -46,6 +51,8 @@ void seed_generator(std::uint32_t seed);
 
 // The twist: replaces all 624 state words, in place, with the next block. Called by next_word().
 void regenerate_words();
+
+namespace detail {
 
 // One step of the twist: the top bit of `word`, the low 31 bits of the word after it, and the
 // partner word, combined.
@@ -55,13 +62,11 @@ RANDOM_ALWAYS_INLINE std::uint32_t twist_word(std::uint32_t word, std::uint32_t 
   return partner ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
 }
 
-// Two hints for clang's vectoriser, which other compilers do without. Left alone, clang takes only
-// four words at a time in a loop that reads words written 227 words before (it guards against
-// a load that closely follows a store to the same place), and runs four vectors an iteration,
-// leaving the rest of a loop's length to one word at a time. RANDOM_UNTRACED makes it lose track
-// of where a pointer points, so that it checks once, at run time, that the words read through it
-// are not written by the loop, and then takes whole vectors; RANDOM_ONE_VECTOR_AN_ITERATION goes
-// before a loop whose length is a multiple of the vector width.
+// Two hints for clang's vectoriser, which other compilers do without, so that it takes whole
+// vectors in every loop of the twist (bench/README.md tells what clang does without them).
+// RANDOM_UNTRACED makes it lose track of where a pointer points, so that it checks once, at run
+// time, that the words read through it are not written by the loop;
+// RANDOM_ONE_VECTOR_AN_ITERATION goes before a loop whose length is a multiple of the vector width.
 #if defined(__clang__)
 #define RANDOM_UNTRACED(pointer) __asm__("" : "+r"(pointer))
 #define RANDOM_ONE_VECTOR_AN_ITERATION _Pragma("clang loop interleave_count(1)")
@@ -120,9 +125,11 @@ RANDOM_ALWAYS_INLINE std::uint32_t temper(std::uint32_t y) {
   return y;
 }
 
+}  // namespace detail
+
 // Returns the next word of the sequence, tempered. Inline because callers draw billions of words.
 RANDOM_ALWAYS_INLINE std::uint32_t next_word() {
-  GeneratorState& state = generator_state;
+  GeneratorState& state = detail::generator_state;
   if (state.next_index == 0) {
     regenerate_words();
   }
@@ -130,7 +137,7 @@ RANDOM_ALWAYS_INLINE std::uint32_t next_word() {
   if (++state.next_index == kGeneratorBlockSize) {
     state.next_index = 0;
   }
-  return temper(y);
+  return detail::temper(y);
 }
 
 // Draws the next 624 words into `out`, exactly those that 624 calls of next_word() would return.
@@ -139,10 +146,11 @@ RANDOM_ALWAYS_INLINE std::uint32_t next_word() {
 // block, it is the rest of the block, the twist, and the new block's words up to the same place,
 // where the next draw then stands.
 RANDOM_ALWAYS_INLINE void draw_block(std::uint32_t* out) {
-  std::uint32_t* w = generator_state.words;
-  const int index = generator_state.next_index;
+  using detail::temper;
+  std::uint32_t* w = detail::generator_state.words;
+  const int index = detail::generator_state.next_index;
   if (index == 0) {
-    twist_words(w);
+    detail::twist_words(w);
     for (int i = 0; i < kGeneratorBlockSize; ++i) {
       out[i] = temper(w[i]);
     }
@@ -151,10 +159,12 @@ RANDOM_ALWAYS_INLINE void draw_block(std::uint32_t* out) {
   for (int i = index; i < kGeneratorBlockSize; ++i) {
     *out++ = temper(w[i]);
   }
-  twist_words(w);
+  detail::twist_words(w);
   for (int i = 0; i < index; ++i) {
     *out++ = temper(w[i]);
   }
 }
+
+}  // namespace rng
 
 #endif  // RANDOM_MERSENNE_TWISTER_H_

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 
+namespace rng {
 namespace {
 
 TEST(MersenneTwister, GivesThePublishedCheckValues) {
@@ -43,9 +44,9 @@ TEST(MersenneTwister, RegeneratesBeforeThe625thDrawOnly) {
     ASSERT_EQ(next_word(), oracle());
   }
   EXPECT_EQ(next_word(), oracle());  // the 624th: the last word of the first block
-  EXPECT_EQ(generator_state.next_index, 0);
+  EXPECT_EQ(detail::generator_state.next_index, 0);
   EXPECT_EQ(next_word(), oracle());  // the 625th: first word of the regenerated block
-  EXPECT_EQ(generator_state.next_index, 1);
+  EXPECT_EQ(detail::generator_state.next_index, 1);
 }
 
 TEST(MersenneTwister, ReseedingMidBlockStartsTheSequenceAgain) {
@@ -79,3 +80,4 @@ TEST(MersenneTwister, DrawsABlockAtATimeAsWordByWord) {
 }
 
 }  // namespace
+}  // namespace rng

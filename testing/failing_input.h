@@ -22,7 +22,7 @@ class FailingInput : public std::stringbuf {
   int_type underflow() override {
     const int_type c = std::stringbuf::underflow();
     if (traits_type::eq_int_type(c, traits_type::eof()) && stream_ != nullptr) {
-      mark_stream_error(*stream_, error_);
+      dice::mark_stream_error(*stream_, error_);
     }
     return c;
   }

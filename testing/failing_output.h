@@ -55,7 +55,7 @@ class FailingOutput : public std::streambuf {
     calls_after_failure_ += failed_ ? 1 : 0;
     failed_ = true;
     if (stream_ != nullptr) {
-      mark_stream_error(*stream_, error_);
+      dice::mark_stream_error(*stream_, error_);
     }
     errno = EINTR;
   }

@@ -1,0 +1,35 @@
+// The roll table's entry points for its tests and benchmarks, beside those that the program uses
+// (roll_table.h): a roll at a time, a table on a chosen path, and rows without their header.
+
+#ifndef DICE_ROLL_TABLE_INTERNAL_H_
+#define DICE_ROLL_TABLE_INTERNAL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+
+#include "dice/roll_block.h"
+#include "dice/roll_table.h"
+
+namespace dice {
+
+// Draws one roll from the generator: `first` from the next word, `second` from the word after it,
+// each the word's remainder modulo 6, plus 1.
+void roll_pair(int& first, int& second);
+
+// print_roll_table() on the given path.
+void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count, RollPath path,
+                      std::size_t block_size = kOutputBlockSize);
+
+// Writes the rows whose row starts run from `first_row_start` up to, not including,
+// `end_row_start` (multiples of ten), drawing from the generator as it stands: the part of
+// print_roll_table() after the header. The rows' dice do not depend on their labels, so a test can
+// write rows with the widest labels without drawing billions of words first. Rolls a whole block
+// of generator words at a time, so it may draw up to 623 words more than the rows take. Stops
+// drawing at the first write that fails.
+void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start,
+                     RollPath path = fastest_roll_path());
+
+}  // namespace dice
+
+#endif  // DICE_ROLL_TABLE_INTERNAL_H_
