@@ -28,8 +28,10 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
 cmake --build "$build" --parallel
 # Every test but the whole largest table, which the g++ build runs.
 ctest --test-dir "$build" --output-on-failure -LE slow -j 2
-# The program really uses libc++.
-if ! ldd "$build/dice" | grep -q 'libc++'; then
+# The program really uses libc++. (The list is read whole first: grep -q stops reading at the first
+# match, which would fail the pipe.)
+libraries=$(ldd "$build/dice")
+if ! grep -q 'libc++' <<<"$libraries"; then
   echo "$build/dice is not linked with libc++" >&2
   exit 1
 fi
