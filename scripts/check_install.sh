@@ -71,7 +71,8 @@ if grep -q 'hardening-' "$package_build/lintian.log"; then
   fail "lintian finds the packaged program not hardened"
 fi
 dpkg-deb -x "$deb" "$work/deb"
-zcat "$work/deb/usr/share/doc/dice/changelog.gz" | grep -qF -- "-- $contact  " ||
+changelog=$(zcat "$work/deb/usr/share/doc/dice/changelog.gz")
+grep -qF -- "-- $contact  " <<<"$changelog" ||
   fail "the changelog's entry is not signed by the maintainer given to cmake"
 [ "$("$work/deb/usr/games/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $deb does not run"
 # Control-flow protection is left out: Debian 12's C library start files do not carry its marking.

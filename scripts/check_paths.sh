@@ -25,7 +25,8 @@ for program in "$@"; do
       printf "%d %d %s\n", hex($2), hex($2) + size, $8
     }' | sort -n -k1,1 | c++filt)
   bits=32
-  if readelf -h "$program" | grep -q 'Class: *ELF64'; then
+  header=$(readelf -h "$program")
+  if grep -q 'Class: *ELF64' <<<"$header"; then
     bits=64
   fi
   # Each instruction on one line: "address:<tab>bytes<tab>instruction".
