@@ -27,8 +27,12 @@ endfunction()
 
 if(DICE_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-    # A static link (as the cross builds make) cannot be position-independent here.
+    # A static link (as the cross builds make, or DICE_STATIC where the toolchain links no static
+    # position-independent program) cannot be position-independent.
     dice_packager_chose(no_pie "[ ,](-static|-no-pie|-nopie|-fno-pie|-fno-PIE|-fno-pic|-fno-PIC)[ ,]")
+    if(DICE_STATIC AND NOT DICE_HAS_STATIC_PIE)
+      set(no_pie TRUE)
+    endif()
     if(NOT no_pie)
       include(CheckPIESupported)
       check_pie_supported()

@@ -3,5 +3,6 @@
 #   cmake -S . -B build-mipsel-linux-gnu -DCMAKE_TOOLCHAIN_FILE=cmake/mipsel-linux-gnu.cmake
 set(CMAKE_SYSTEM_PROCESSOR mips)
 set(CROSS_TRIPLE mipsel-linux-gnu)
+set(DICE_DEBIAN_ARCHITECTURE mipsel)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mipsel)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -15,7 +15,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   if(NOT DICE_DPKG_SHLIBDEPS)
     message(FATAL_ERROR "The Debian package needs dpkg-shlibdeps (package dpkg-dev) to declare "
                         "its dependencies: install it, or make the other packages alone, for "
-                        "example: cpack -G TGZ")
+                        "example: cpack -G RPM")
   endif()
 endif()
 
@@ -41,4 +41,10 @@ if(CPACK_INSTALLED_DIRECTORIES AND EXISTS "${CPACK_DICE_SOURCE_DIR}/.git")
       list(APPEND CPACK_IGNORE_FILES "^${pattern}(/|$)")
     endforeach()
   endif()
+endif()
+
+# A Debian package for another processor: dpkg-shlibdeps works out its dependencies from that
+# processor's libraries (installed through Debian's multiarch, as libstdc++6:arm64, say).
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(ENV{DEB_HOST_ARCH} "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 endif()

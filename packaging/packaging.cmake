@@ -91,20 +91,38 @@ same seed always gives the same table on every platform.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+# What cpack makes: for Windows a .zip; from a static Linux build (DICE_STATIC) a tarball that runs
+# on any distribution, named for the processor as users know it; from any other Linux build a
+# Debian package and, where rpmbuild is installed, an RPM package (not for 32-bit ARM, for which
+# no RPM distribution is still made).
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+elseif(DICE_STATIC)
+  set(CPACK_GENERATOR TGZ)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(dice_download_arch x86_64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(dice_download_arch aarch64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv7")
+    set(dice_download_arch armv7)
+  else()
+    set(dice_download_arch ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(CPACK_PACKAGE_FILE_NAME "dice-${PROJECT_VERSION}-linux-${dice_download_arch}")
 else()
-  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_GENERATOR DEB)
   find_program(DICE_RPMBUILD rpmbuild)
-  if(DICE_RPMBUILD)
+  if(DICE_RPMBUILD AND NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
     list(APPEND CPACK_GENERATOR RPM)
   endif()
-  set(CPACK_PACKAGE_FILE_NAME "dice-${PROJECT_VERSION}-Linux-${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 
 # Debian: a game, laid out as Debian lays out games (packaging/package_layout.cmake), with its
 # dependencies computed by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+if(CMAKE_CROSSCOMPILING AND DICE_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DICE_DEBIAN_ARCHITECTURE})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
@@ -112,6 +130,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # where Fedora keeps games too), owning none of the system's folders; dated, and built on a host
 # named, so that two builds give the same bytes.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+endif()
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")

@@ -3,8 +3,6 @@
 # what is installed on this machine: every package is unpacked into a folder of its own.
 #   - `cmake --install` puts the program, its manual page (which renders without warnings), the
 #     license and the README in place, and the installed program runs;
-#   - the tarball's name carries the architecture, and it holds the program, the manual page and
-#     the license;
 #   - the .deb, made with a maintainer given on the cmake command line, carries that maintainer
 #     (also in its changelog), declares its dependencies, passes lintian with no error or
 #     warning and hardening-check, holds the program in /usr/games, the compressed manual page,
@@ -47,13 +45,6 @@ cmake -S . -B "$package_build" -DBUILD_TESTING=OFF -DCPACK_PACKAGE_CONTACT="$con
 cmake --build "$package_build" --parallel >/dev/null
 rm -f "$package_build"/*.deb "$package_build"/*.rpm "$package_build"/*.tar.gz
 (cd "$package_build" && cpack >cpack.log 2>&1) || { cat "$package_build/cpack.log" >&2; fail "cpack failed"; }
-
-tarball=$(ls "$package_build"/dice-*-Linux-"$(uname -m)".tar.gz) || fail "no tarball named for $(uname -m)"
-listing=$(tar -tzf "$tarball")
-for file in /bin/dice /share/man/man6/dice.6 /share/doc/dice/LICENSE; do
-  grep -q "$file\$" <<<"$listing" || fail "$tarball lacks $file"
-done
-echo "ok   $(basename "$tarball") holds bin/dice, the manual page and the license"
 
 deb=$(ls "$package_build"/dice_*.deb)
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the maintainer given to cmake is not the package's"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs those of the named Debian packages that are not installed yet (it needs root), and
-# does nothing when all are there.
+# does nothing when all are there. A package for another processor (libstdc++6:arm64) is
+# installed through Debian's multiarch, which this adds that processor to first.
 #
 #   scripts/install_missing.sh PACKAGE...
 set -euo pipefail
@@ -10,6 +11,12 @@ for package in "$@"; do
 done
 if ((${#missing[@]})); then
   echo "installing ${missing[*]}"
+  for package in "${missing[@]}"; do
+    architectures=" $(dpkg --print-architecture) $(dpkg --print-foreign-architectures | tr '\n' ' ')"
+    if [[ $package == *:* && $architectures != *" ${package#*:} "* ]]; then
+      dpkg --add-architecture "${package#*:}"
+    fi
+  done
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

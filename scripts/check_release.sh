@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Checks the downloads that scripts/release.sh made into FOLDER:
+#   - every file is there, and SHA256SUMS checks (sha256sum -c);
+#   - each static tarball holds the program, the manual page, the license and the README; the
+#     program asks for no shared library and no interpreter, and prints what the native program
+#     prints, on the cases that the Windows and other-processor checks share: the x86-64 one in a
+#     root that holds nothing but itself (chroot), the ARM ones under qemu;
+#   - the static x86-64 program, built as the release builds it, takes the path that each emulated
+#     processor's instructions allow (the emulated tests of a static build);
+#   - each Debian package is for its processor, declares its dependencies, passes lintian with no
+#     error or warning, holds the same files as the amd64 one, and its program runs (under qemu,
+#     with the processor's libraries from Debian's multiarch);
+#   - each RPM package is for its processor, passes rpmlint, and holds the same files as the
+#     x86_64 one;
+#   - the .zip holds dice.exe, its license, readme and manual.
+# Installs what is missing.
+#
+#   scripts/check_release.sh FOLDER
+set -euo pipefail
+(($# == 1)) || { echo "usage: scripts/check_release.sh FOLDER" >&2; exit 2; }
+folder=$(realpath "$1")
+cd "$(dirname "$0")/.."
+bash scripts/install_missing.sh g++ cmake libgtest-dev binutils dpkg-dev lintian rpm rpmlint \
+  qemu-user unzip libstdc++6:arm64 libstdc++6:armhf
+version=$(sed -n 's/^project(dice VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() {
+  echo "FAIL $*" >&2
+  status=1
+}
+
+# The files, and their checksums.
+expected=(SHA256SUMS "dice-$version.tar.gz" "dice-$version-win64.zip")
+for arch in amd64 arm64 armhf; do expected+=("dice_${version}_$arch.deb"); done
+for arch in x86_64 aarch64; do expected+=("dice-$version-1.$arch.rpm"); done
+for arch in x86_64 aarch64 armv7; do expected+=("dice-$version-linux-$arch.tar.gz"); done
+present=$(cd "$folder" && printf '%s\n' * | LC_ALL=C sort)
+if [ "$present" != "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; then
+  fail "$folder holds: $(tr '\n' ' ' <<<"$present"), expected: ${expected[*]}"
+fi
+if (cd "$folder" && sha256sum --check --quiet SHA256SUMS); then
+  echo "ok   SHA256SUMS checks every download"
+else
+  fail "SHA256SUMS does not check"
+fi
+
+# The native program, for the output cases.
+cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-program --parallel >/dev/null
+native=$PWD/build-program/dice
+expected_table=$("$native" 1 25)
+# shellcheck source=scripts/output_cases.sh
+source scripts/output_cases.sh
+crlf=false
+compare_errors=true
+
+for arch_and_runner in x86_64:chroot aarch64:qemu-aarch64 armv7:qemu-arm; do
+  arch=${arch_and_runner%:*}
+  runner=${arch_and_runner#*:}
+  tarball=dice-$version-linux-$arch.tar.gz
+  mkdir -p "$work/$arch"
+  tar -xzf "$folder/$tarball" -C "$work/$arch"
+  top=$work/$arch/dice-$version-linux-$arch
+  for file in bin/dice share/man/man6/dice.6 share/doc/dice/LICENSE share/doc/dice/README.md; do
+    [ -f "$top/$file" ] || fail "$tarball lacks $file"
+  done
+  dynamic=$(readelf -dW "$top/bin/dice")
+  segments=$(readelf -lW "$top/bin/dice")
+  if grep -q NEEDED <<<"$dynamic" || grep -q INTERP <<<"$segments"; then
+    fail "$tarball: the program needs shared libraries or an interpreter"
+  fi
+  if [ "$runner" = chroot ]; then
+    # A root that holds nothing but the program.
+    mkdir "$work/root"
+    cp "$top/bin/dice" "$work/root/dice"
+    other=(chroot "$work/root" /dice)
+  else
+    other=("$runner" "$top/bin/dice")
+  fi
+  echo "== $tarball: static, run by $runner, compared with the native program"
+  check_cases
+done
+((failures == 0)) || fail "$failures output case(s) of the static programs differ"
+
+# The static x86-64 program's dispatch on emulated processors, as the native tests check it.
+cmake -S . -B build-static-check -DDICE_STATIC=ON -DBUILD_TESTING=ON >/dev/null
+cmake --build build-static-check --parallel --target dice roll_path_tests >build-static-check/build.log 2>&1 ||
+  { cat build-static-check/build.log >&2; exit 1; }
+if ctest --test-dir build-static-check -L emulated -R '\.(path|program)$' -j 2 \
+  >build-static-check/emulated.log 2>&1; then
+  echo "ok   the static x86-64 program takes the path each emulated processor allows"
+else
+  cat build-static-check/emulated.log >&2
+  fail "the static x86-64 program on emulated processors"
+fi
+
+# The Debian packages.
+reference_files=
+for arch_and_runner in amd64: arm64:qemu-aarch64 armhf:qemu-arm; do
+  arch=${arch_and_runner%:*}
+  runner=${arch_and_runner#*:}
+  deb=dice_${version}_$arch.deb
+  [ "$(dpkg-deb -f "$folder/$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
+  depends=$(dpkg-deb -f "$folder/$deb" Depends)
+  [ -n "$depends" ] || fail "$deb declares no dependencies"
+  lintian --fail-on error,warning --allow-root "$folder/$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian: $deb"; }
+  files=$(dpkg-deb -c "$folder/$deb" | awk '{print $1, $6}')
+  reference_files=${reference_files:-$files}
+  [ "$files" = "$reference_files" ] || fail "$deb holds other files than the amd64 package"
+  dpkg-deb -x "$folder/$deb" "$work/deb-$arch"
+  table=$(${runner:+"$runner"} "$work/deb-$arch/usr/games/dice" 1 25)
+  [ "$table" = "$expected_table" ] || fail "the program from $deb prints another table"
+  echo "ok   $deb: lintian passes, laid out as the amd64 one, runs; Depends: $depends"
+done
+
+# The RPM packages.
+reference_files=
+for arch in x86_64 aarch64; do
+  rpm=dice-$version-1.$arch.rpm
+  [ "$(rpm -qp --qf '%{ARCH}' "$folder/$rpm")" = "$arch" ] || fail "$rpm is not for $arch"
+  rpmlint -c packaging/rpmlint.toml "$folder/$rpm" >"$work/rpmlint.log" 2>&1 || true
+  grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log" || { cat "$work/rpmlint.log" >&2; fail "rpmlint: $rpm"; }
+  files=$(rpm -qlp "$folder/$rpm")
+  reference_files=${reference_files:-$files}
+  [ "$files" = "$reference_files" ] || fail "$rpm holds other files than the x86_64 package"
+  echo "ok   $rpm: rpmlint passes, laid out as the x86_64 one"
+done
+
+# The Windows .zip.
+listing=$(unzip -Z1 "$folder/dice-$version-win64.zip")
+for file in dice.exe LICENSE.txt README.txt dice-manual.txt; do
+  grep -q "/$file\$" <<<"$listing" || fail "the .zip lacks $file"
+done
+echo "ok   dice-$version-win64.zip holds dice.exe, the license, the readme and the manual"
+
+if ((status)); then
+  echo "the release in $folder has faults" >&2
+  exit 1
+fi
+echo "every download checks"

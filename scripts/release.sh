@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Makes every download of a release into FOLDER (which it creates; it must not hold anything yet):
+#   dice_VERSION_{amd64,arm64,armhf}.deb       Debian packages, linked as Debian links programs
+#   dice-VERSION-1.{x86_64,aarch64}.rpm        RPM packages
+#   dice-VERSION-linux-{x86_64,aarch64,armv7}.tar.gz
+#                                              the program linked statically (static-pie where the
+#                                              toolchain can), for any Linux distribution
+#   dice-VERSION-win64.zip                     for Windows
+#   dice-VERSION.tar.gz                        the sources
+#   SHA256SUMS                                 the checksums of all of them (sha256sum -c)
+# from the sources as they are, each a build of the program alone with the build's defaults, in
+# folders of its own under BUILD_FOLDER (a new temporary folder where none is given). Every file
+# is reproducible (scripts/check_reproducible.sh). Extra arguments go to every cmake
+# configuration, as -DCPACK_PACKAGE_CONTACT="Name <address>". Installs what is missing: the cross
+# compilers, mingw-w64, rpm, and the other processors' C++ libraries (through Debian's multiarch),
+# from which dpkg-shlibdeps works out their packages' dependencies.
+#
+#   scripts/release.sh FOLDER [CMAKE ARGUMENTS...]      (BUILD_FOLDER=... in the environment)
+set -euo pipefail
+(($# >= 1)) || { echo "usage: scripts/release.sh FOLDER [CMAKE ARGUMENTS...]" >&2; exit 2; }
+folder=$(realpath -m "$1")
+shift
+cd "$(dirname "$0")/.."
+if [ -e "$folder" ] && [ -n "$(ls -A "$folder")" ]; then
+  echo "$folder is not empty" >&2
+  exit 2
+fi
+bash scripts/install_missing.sh g++ cmake dpkg-dev rpm git g++-mingw-w64-x86-64-posix \
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf libstdc++6:arm64 libstdc++6:armhf
+mkdir -p "$folder"
+builds=${BUILD_FOLDER:-$(mktemp -d)}
+mkdir -p "$builds"
+
+# make NAME GENERATORS CMAKE_ARGUMENTS...: configures and builds the program alone in
+# BUILD_FOLDER/NAME, and makes its packages with cpack (or the source tarball, for "source").
+make() {
+  local name=$1 build=$builds/$1
+  shift
+  echo "== $name"
+  if ! { cmake -S . -B "$build" -DBUILD_TESTING=OFF "$@" && cmake --build "$build" --parallel &&
+    (cd "$build" && rm -f ./*.deb ./*.rpm ./*.tar.gz ./*.zip && cpack); } >"$build.log" 2>&1; then
+    cat "$build.log" >&2
+    exit 1
+  fi
+}
+
+make linux-x86_64 "$@"
+if ! (cd "$builds/linux-x86_64" && cpack --config CPackSourceConfig.cmake) >"$builds/source.log" 2>&1; then
+  cat "$builds/source.log" >&2
+  exit 1
+fi
+make linux-x86_64-static -DDICE_STATIC=ON "$@"
+for triple in aarch64-linux-gnu arm-linux-gnueabihf; do
+  make "$triple" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$triple.cmake" -DDICE_CROSS_STATIC=OFF "$@"
+  make "$triple-static" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$triple.cmake" -DDICE_CROSS_STATIC=OFF \
+    -DDICE_STATIC=ON "$@"
+done
+make windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "$@"
+
+cp "$builds"/*/*.deb "$builds"/*/*.rpm "$builds"/*/dice-*.tar.gz "$builds"/*/*.zip "$folder"/
+(cd "$folder" && sha256sum -- * >SHA256SUMS)
+echo "== in $folder:"
+(cd "$folder" && ls -l)
