@@ -53,6 +53,7 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
     read_signed(count_text, roll_count);
   } else {
     prompt_for_parameters(in, out, seed, roll_count);
+    // What was read ahead goes back now, before the table, which a signal may end.
     in.rdbuf()->pubsync();
     prompted = true;
   }
@@ -65,7 +66,7 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
     print_roll_table(out, seed, roll_count, block_size);
     if (prompted && out) {
       wait_for_return(in, out);
-      in.rdbuf()->pubsync();
+      in.rdbuf()->pubsync();  // and what the closing wait read ahead
     }
   }
   return finish_run(in, out, err, prompted || prints_table, close_output);

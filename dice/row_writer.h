@@ -13,6 +13,7 @@
 
 namespace dice {
 
+// A row holds ten pairs: five texts of two pairs.
 constexpr int kPairsPerRow = 10;
 constexpr int kTwoPairsPerRow = kPairsPerRow / 2;
 
