@@ -24,17 +24,16 @@ int finish_run(std::istream& in, std::ostream& out, std::ostream& err, bool wrot
   if (out && wrote && close_output != nullptr) {
     close_output(out);
   }
-  std::string message;
-  if (!out) {
-    const int error = stream_error(out);
-    message = std::string("dice: write error: ") + std::strerror(error != 0 ? error : EIO);
-  } else if (in.bad()) {
-    const int error = stream_error(in);
-    message = std::string("dice: read error: ") + std::strerror(error != 0 ? error : EIO);
-  } else {
+  if (out && !in.bad()) {
     return 0;
   }
-  err << message + "\n" << std::flush;
+  const bool write_failed = !out;
+  std::ios& failed = write_failed ? static_cast<std::ios&>(out) : in;
+  const int error = stream_error(failed);
+  // One string, so that the line goes out in one write.
+  const std::string message = std::string("dice: ") + (write_failed ? "write" : "read") +
+                              " error: " + std::strerror(error != 0 ? error : EIO) + "\n";
+  err << message << std::flush;
   return 1;
 }
 

@@ -51,7 +51,7 @@ RollPath fastest_roll_path() {
 
 RollBlock roll_block_on(RollPath path) {
 #if DICE_HAS_X86_PATHS
-  if (path != RollPath::kPortable && detail::x86_path_available(path)) {
+  if (path != RollPath::kPortable && roll_path_available(path)) {
     return detail::x86_roll_block(path);
   }
 #endif
