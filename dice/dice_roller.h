@@ -34,7 +34,8 @@ using CloseOutput = void (*)(std::ostream& out);
 //
 // Returns 0, or 1 if writing to `out` or closing it failed: then it stops at once and writes one
 // line, "dice: write error: " and the reason kept on `out` (stream_error.h), to `err`. Likewise,
-// if reading `in` failed (it went bad), everything that reads stops there, and after what was
+// if reading `in` failed (it went bad), everything that reads stops there: a number cut off by the
+// failure is not used, a failure while the answers are read prints no table, and after what was
 // printed it writes "dice: read error: " and the reason. Where both failed, the write error is
 // the one reported. Nothing else goes to `err`.
 int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::ostream& out,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dice/roll_table.h"
 #include "dice/stream_error.h"
 #include "testing/failing_input.h"
 #include "testing/failing_output.h"
@@ -160,6 +162,11 @@ TEST(DiceRoller, ReportsAFailedReadOnceAndFails) {
       {"5\n", 1000, prompts, "dice: read error: Is a directory\n"},
       {"5\n25\n", 100000, prompts + reference_table(5, 30) + exit_prompt,
        "dice: read error: Is a directory\n"},
+      // A count cut off by the failure (it might have gone on: 250, 2500) is not used, and no
+      // table follows; nor is a seed, whose count is then not read at all.
+      {"5\n25", 100000, prompts, "dice: read error: Is a directory\n"},
+      {"5 2", 100000, prompts, "dice: read error: Is a directory\n"},
+      {"5", 100000, prompts, "dice: read error: Is a directory\n"},
       {"", 5, prompts.substr(0, 5), "dice: write error: No space left on device\n"},
       // Both fail, the read first: the write error is the one reported.
       {"", 16, prompts.substr(0, 16), "dice: write error: No space left on device\n"},
@@ -254,6 +261,73 @@ TEST(DiceRoller, ClosesTheOutputOfARunThatWrote) {
     EXPECT_EQ(closes, c.closes) << name;
     EXPECT_EQ(status, c.error.empty() ? 0 : 1) << name;
     EXPECT_EQ(err.str(), c.error) << name;
+  }
+}
+
+// An output without a buffer that keeps each write apart, as a descriptor sees them.
+class Writes : public std::streambuf {
+ public:
+  std::vector<std::string> calls;
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    calls.emplace_back(data, static_cast<std::size_t>(size));
+    return size;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      calls.emplace_back(1, traits_type::to_char_type(c));
+    }
+    return traits_type::not_eof(c);
+  }
+};
+
+// The error line goes out in one write, so that it is not torn apart by what other programs
+// write to the same terminal or log meanwhile.
+TEST(DiceRoller, WritesTheErrorLineInOneWrite) {
+  for (const char* input : {"", "5\n25"}) {
+    FailingInput failing(input, EISDIR);
+    std::istream in(&failing);
+    failing.report_errors_to(in);
+    std::ostringstream out;
+    Writes err_writes;
+    std::ostream err(&err_writes);
+    const char* argv[] = {"dice", nullptr};
+    EXPECT_EQ(run_dice_roller(1, argv, in, out, err), 1);
+    EXPECT_EQ(err_writes.calls, std::vector<std::string>{"dice: read error: Is a directory\n"});
+  }
+}
+
+// The output is prepared once, for the table's size, and the table goes out in the blocks that
+// the preparation chose.
+std::uint64_t prepared_for = 0;
+std::size_t prepared_block = 0;
+std::size_t prepare(std::uint64_t table_size) {
+  prepared_for = table_size;
+  return prepared_block;
+}
+
+TEST(DiceRoller, WritesTheTableInTheBlocksTheOutputWasPreparedFor) {
+  const std::string table = reference_table(9, 100000);
+  for (const std::size_t block : {kSmallestOutputBlock, std::size_t{100000}, kOutputBlockSize}) {
+    prepared_for = 0;
+    prepared_block = block;
+    std::istringstream in;
+    Writes writes;
+    std::ostream out(&writes);
+    std::ostringstream err;
+    const char* argv[] = {"dice", "9", "100000", nullptr};
+    EXPECT_EQ(run_dice_roller(3, argv, in, out, err, prepare), 0);
+    EXPECT_EQ(prepared_for, table.size());
+    std::string written;
+    std::size_t largest = 0;
+    for (const std::string& call : writes.calls) {
+      written += call;
+      largest = std::max(largest, call.size());
+    }
+    EXPECT_EQ(written, table);
+    EXPECT_LE(largest, block);
+    EXPECT_GT(largest, block / 2);
   }
 }
 

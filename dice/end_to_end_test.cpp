@@ -6,8 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/child_process.h"
@@ -70,6 +73,7 @@ TEST(CommandLine, ReportsAFailureToCloseItsOutput) {
     std::string expected_output;
     int status;
     std::string error;
+    int close_errno = EIO;  // how closing standard output fails
   } cases[] = {
       {{"1", "10"},
        "",
@@ -80,12 +84,29 @@ TEST(CommandLine, ReportsAFailureToCloseItsOutput) {
       {{}, "3\n0\n", OutputTo::kPipe, prompts, 1, "dice: write error: Input/output error\n"},
       {{"5", "0"}, "", OutputTo::kPipe, "", 0, ""},
       {{"1", "10"}, "", OutputTo::kClosed, "", 1, "dice: write error: Bad file descriptor\n"},
+      // The close's own reason, not a generic one.
+      {{"1", "10"},
+       "",
+       OutputTo::kPipe,
+       reference_table(1, 10),
+       1,
+       "dice: write error: Disk quota exceeded\n",
+       EDQUOT},
+      // An interrupted close has released the descriptor: closing again would report EBADF.
+      {{"1", "10"},
+       "",
+       OutputTo::kPipe,
+       reference_table(1, 10),
+       1,
+       "dice: write error: Interrupted system call\n",
+       EINTR},
   };
   for (const auto& c : cases) {
     ChildOptions options;
     options.output = c.output;
     options.environment = {std::string("LD_PRELOAD=") + DICE_FAIL_OUTPUT_CLOSE,
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+                           "ASAN_OPTIONS=verify_asan_link_order=0",
+                           "FAIL_CLOSE_ERRNO=" + std::to_string(c.close_errno)};
     const ChildRun run = run_child(kDice, c.args, c.input, options);
     const std::string name = ::testing::PrintToString(c.args) + " " + c.input;
     EXPECT_EQ(run.output, c.expected_output) << name;
@@ -118,6 +139,46 @@ TEST(CommandLine, ReportsABrokenPipeWhenSigpipeIsIgnored) {
   const ChildEnd end = child.wait();
   EXPECT_EQ(end.exit_status, 1);
   EXPECT_EQ(child.error_output(), "dice: write error: Broken pipe\n");
+}
+
+// A wait for the reader or for input that a program should sleep through, and far more processor
+// time than it needs for the work around that wait, which one that spun would use.
+constexpr int kIdleMs = 1000;
+constexpr double kIdleCpuSeconds = 0.3;
+
+// An output that another program left set not to block, read by a reader that pauses: the
+// program sleeps until the pipe has room (using no processor time meanwhile), and the bytes are
+// those of a blocking run.
+TEST(CommandLine, WaitsForAnOutputSetNotToBlock) {
+  ChildOptions options;
+  options.nonblocking_output = true;
+  ChildProcess child(kDice, {"1", "1000000"}, options);
+  const std::string expected = reference_table(1, 1000000);
+  std::string output = child.read_output(100000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs));
+  output += child.read_all_output();
+  EXPECT_TRUE(same_text(output, expected));
+  const ChildEnd end = child.wait();
+  EXPECT_EQ(end.exit_status, 0);
+  EXPECT_EQ(child.error_output(), "");
+  EXPECT_LT(end.cpu_seconds, kIdleCpuSeconds) << "it spun while it waited";
+}
+
+// A process stopped and continued (Ctrl-Z and fg, or a debugger) while it waits for room in the
+// pipe returns from its write with part of the block written: the rest of the block follows, and
+// nothing is written twice.
+TEST(CommandLine, CarriesOnAfterBeingStoppedAndContinued) {
+  ChildProcess child(kDice, {"3", "1000000"});
+  std::string output;
+  for (int i = 0; i < 20; ++i) {
+    output += child.read_output(50000);
+    child.send_signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    child.send_signal(SIGCONT);
+  }
+  output += child.read_all_output();
+  EXPECT_TRUE(same_text(output, reference_table(3, 1000000)));
+  EXPECT_EQ(child.wait().exit_status, 0);
 }
 
 const std::string kPrompts = "Enter RNG Seed: Enter number of rolls: ";
@@ -228,20 +289,27 @@ TEST(Interactive, LeavesUnreadInputHoweverTheRunEnds) {
   }
 }
 
-// A standard input that is set not to block and has nothing to read fails the read (EAGAIN) at
-// once: the program reports it instead of asking again and again.
-TEST(Interactive, ReportsAnInputThatWouldBlock) {
+// A standard input that another program left set not to block, with nothing to read yet: the
+// program sleeps until the answers come (using no processor time meanwhile), then runs as usual.
+TEST(Interactive, WaitsForAnInputSetNotToBlock) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   ASSERT_EQ(fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
   ChildOptions options;
   options.input_fd = ends[0];
-  const ChildRun run = run_child(kDice, {}, "", options);  // the writing end stays open
-  EXPECT_EQ(run.output, kPrompts);
-  EXPECT_EQ(run.error, "dice: read error: Resource temporarily unavailable\n");
-  EXPECT_EQ(run.end.exit_status, 1);
+  ChildProcess child(kDice, {}, options);
   close(ends[0]);
+  std::string output = child.read_output_until(kPrompts.substr(0, 16));
+  EXPECT_TRUE(child.still_running_after(kIdleMs));
+  const std::string answers = "7\n12\n\n";
+  ASSERT_EQ(write(ends[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
   close(ends[1]);
+  output += child.read_all_output();
+  EXPECT_EQ(output, kPrompts + reference_table(7, 20) + kExitPrompt);
+  const ChildEnd end = child.wait();
+  EXPECT_EQ(end.exit_status, 0);
+  EXPECT_EQ(child.error_output(), "");
+  EXPECT_LT(end.cpu_seconds, kIdleCpuSeconds) << "it spun while it waited";
 }
 
 // Standard input that cannot be read (a directory): the prompts, then the reason, and failure.

@@ -16,7 +16,9 @@ bool is_digit(int c) {
 // consumed: a character is only looked at (sgetc) until it is known to belong to the number, and
 // only then taken (snextc takes it and looks at the next). A failed read leaves the stream usable
 // for the next one (a lone "+" followed by a line holding 5 fails, and the next read finds the 5).
-// At the end of the input it sets eofbit, so that every later read returns at once.
+// At the end of the input it sets eofbit, so that every later read returns at once. Where the
+// input ended because a read failed (the stream went bad), the digits taken before it are not a
+// number: what followed them is unknown, so nothing is stored.
 bool read_number_bits(std::istream& in, std::uint32_t& bits) {
   using traits = std::istream::traits_type;
   std::streambuf* source = in.rdbuf();
@@ -42,7 +44,7 @@ bool read_number_bits(std::istream& in, std::uint32_t& bits) {
   if (c == traits::eof()) {
     in.setstate(std::ios::eofbit);
   }
-  if (!found) {
+  if (!found || in.bad()) {
     return false;
   }
   bits = negative ? 0u - value : value;

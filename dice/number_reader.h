@@ -3,9 +3,10 @@
 // the value as value * 10 + digit modulo 2^32 (no overflow check: long numbers wrap), and a "-"
 // negates the result modulo 2^32. What follows the digits is left unread in the stream.
 //
-// If no digit is found (empty text, a lone sign, letters, end of input), the target keeps its
-// value. The white space and the sign it passed over are consumed; the first other character stays
-// unread for the next read.
+// If no digit is found (empty text, a lone sign, letters, end of input), or a read of the stream
+// fails (it goes bad) before the character that ends the number, the target keeps its value. The
+// white space and the sign it passed over are consumed; the first other character stays unread
+// for the next read.
 
 #ifndef DICE_NUMBER_READER_H_
 #define DICE_NUMBER_READER_H_

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <sstream>
 #include <string>
+
+#include "testing/failing_input.h"
 
 namespace dice {
 namespace {
@@ -133,6 +136,31 @@ TEST(NumberReader, ReturnsAtOnceOnceTheInputHasEnded) {
   EXPECT_FALSE(read_signed(in, count));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+}
+
+// A read that fails before the character that ends a number cuts it off: what would have followed
+// (more digits) is unknown, so neither form stores it. A number ended by a character before the
+// failure is whole.
+TEST(NumberReader, AFailedReadIsNotANumber) {
+  const struct {
+    std::string before_failure;
+    bool found;
+  } cases[] = {{"12", false}, {"  -7", false}, {"+", false}, {"", false}, {"12\n", true}};
+  for (const auto& c : cases) {
+    FailingInput seed_input(c.before_failure, EIO);
+    std::istream seed_stream(&seed_input);
+    seed_input.report_errors_to(seed_stream);
+    std::uint32_t seed = 99;
+    EXPECT_EQ(read_unsigned(seed_stream, seed), c.found) << c.before_failure;
+    EXPECT_EQ(seed, c.found ? 12u : 99u) << c.before_failure;
+
+    FailingInput count_input(c.before_failure, EIO);
+    std::istream count_stream(&count_input);
+    count_input.report_errors_to(count_stream);
+    std::int32_t count = 99;
+    EXPECT_EQ(read_signed(count_stream, count), c.found) << c.before_failure;
+    EXPECT_EQ(count, c.found ? 12 : 99) << c.before_failure;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "dice/file_descriptor.h"
 #include "dice/roll_table.h"
 #include "dice/stream_error.h"
 
@@ -25,26 +26,15 @@ constexpr std::size_t kEnlargedPipeSize = 4 * kOutputBlockSize;
 // Where the system cannot tell a pipe's size, the usual one.
 constexpr std::size_t kUsualPipeSize = 1 << 16;
 
-// One write of at most `size` bytes: the count written, or -1 on failure (errno says why). On
-// Windows the descriptor is in text mode, so that each line end goes out as CR LF.
-long write_some(int fd, const char* data, std::size_t size) {
-#if defined(_WIN32)
-  return _write(fd, data, static_cast<unsigned>(size));
-#else
-  return static_cast<long>(write(fd, data, size));
-#endif
-}
-
 }  // namespace
 
 std::streamsize FileOutput::xsputn(const char* data, std::streamsize size) {
   std::streamsize written = 0;
   while (written < size && !failed_) {
-    const long wrote = write_some(fd_, data + written, static_cast<std::size_t>(size - written));
+    const long wrote =
+        write_descriptor(fd_, data + written, static_cast<std::size_t>(size - written));
     if (wrote > 0) {
       written += wrote;
-    } else if (wrote < 0 && errno == EINTR) {
-      continue;
     } else {
       failed_ = true;
       if (stream_ != nullptr) {

@@ -14,8 +14,9 @@ namespace dice {
 
 // Writes to a file descriptor without a buffer of its own: each write of the stream is passed on
 // at once, a block of the table in one system call (more only where the system takes less).
-// A write that fails (other than by an interruption) is marked, with its reason, on the stream
-// given to report_errors_to() (mark_stream_error()), and every later write fails at once.
+// A write that fails (file_descriptor.h: an interruption, or an output set not to block that is
+// full for now, is waited out) is marked, with its reason, on the stream given to
+// report_errors_to() (mark_stream_error()), and every later write fails at once.
 class FileOutput : public std::streambuf {
  public:
   explicit FileOutput(int fd) : fd_(fd) {}
@@ -37,7 +38,9 @@ class FileOutput : public std::streambuf {
 
 // Closes standard output, where the system reports what it could not write before (a file system
 // that writes late, a quota): a failure marks `out` with its reason (mark_stream_error()). Called
-// once, after the last write of a run that wrote to it.
+// once, after the last write of a run that wrote to it. A close interrupted by a signal is not
+// made again: the descriptor is released all the same, and a second close would fail for that
+// alone.
 void close_standard_output(std::ostream& out);
 
 // The size of the blocks in which to write to a pipe that holds `pipe_size` bytes: a third of the

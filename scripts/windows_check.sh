@@ -60,6 +60,25 @@ compare_errors=false  # wine's own messages would differ
 source scripts/output_cases.sh
 check_cases
 
+# Answers from a file, for two runs in turn, then `cat`: each run leaves the file's offset just
+# past the last character it took, as the C library's text mode counts them (a CR LF pair is one
+# line end), so the second finds its answers and `cat` the last line. The second run's answers lie
+# past the first's read-ahead.
+answers=$work/answers.txt
+{
+  printf '1\r\n25\r\n\r\n%4087s' ''
+  printf '99\r\n10\r\n\r\nlast line\r\n'
+} >"$answers"
+{ "$native" <<<$'1\n25\n' && "$native" <<<$'99\n10\n' && echo "last line"; } |
+  sed -z 's/\n/\r\n/g' >"$work/expected"
+{ "${other[@]}" && "${other[@]}" && cat; } <"$answers" >"$work/actual"
+if cmp -s "$work/expected" "$work/actual"; then
+  echo "ok   two runs answered from one file"
+else
+  echo "FAIL two runs answered from one file"
+  failures=$((failures + 1))
+fi
+
 if ((failures)); then
   echo "$failures Windows case(s) failed" >&2
   exit 1

@@ -75,6 +75,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   int output[2];
   check(pipe(input) == 0, "pipe");
   check(pipe(output) == 0, "pipe");
+  if (options.nonblocking_output) {
+    check(fcntl(output[1], F_SETFL, fcntl(output[1], F_GETFL) | O_NONBLOCK) == 0, "O_NONBLOCK");
+  }
 #if defined(F_SETPIPE_SZ)
   if (options.output_pipe_size > 0) {
     check(fcntl(output[1], F_SETPIPE_SZ, options.output_pipe_size) == options.output_pipe_size,
@@ -224,37 +227,43 @@ std::string ChildProcess::read_all_output() {
   return output;
 }
 
-bool ChildProcess::still_running_after(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+void ChildProcess::send_signal(int signal) {
+  check(kill(pid_, signal) == 0, "kill");
+}
+
+bool ChildProcess::reap(bool block) {
   int status = 0;
-  const pid_t ended = waitpid(pid_, &status, WNOHANG);
-  if (ended == pid_) {
-    waited_ = true;
-    end_.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    end_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  rusage usage{};
+  if (wait4(pid_, &status, block ? 0 : WNOHANG, &usage) != pid_) {
     return false;
   }
+  waited_ = true;
+  end_.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  end_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  end_.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return true;
+}
+
+bool ChildProcess::still_running_after(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  return !reap(false);
 }
 
 ChildEnd ChildProcess::wait() {
   if (waited_) {
     return end_;
   }
-  int status = 0;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitDeadlineMs);
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
+  while (!reap(false)) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      reap(true);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  waited_ = true;
-  end_.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  end_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return end_;
 }
 

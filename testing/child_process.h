@@ -26,14 +26,17 @@ struct ChildOptions {
   long stack_limit = 0;
   // If above 0, the pipe that the child writes to is set to this size first.
   int output_pipe_size = 0;
+  // Set the pipe that the child writes to not to block, as some programs leave it.
+  bool nonblocking_output = false;
   // Variables set in the child's environment, each "NAME=value".
   std::vector<std::string> environment;
 };
 
 // How a child ended.
 struct ChildEnd {
-  int exit_status = -1;  // the status it exited with, or -1 if a signal ended it
-  int signal = 0;        // the signal that ended it, or 0
+  int exit_status = -1;    // the status it exited with, or -1 if a signal ended it
+  int signal = 0;          // the signal that ended it, or 0
+  double cpu_seconds = 0;  // the processor time it used, in user and system mode
 };
 
 class ChildProcess {
@@ -62,6 +65,9 @@ class ChildProcess {
   // The capacity of the pipe that the child writes to, in bytes (-1 where it cannot be told).
   int output_pipe_size() const;
 
+  // Sends `signal` to the child.
+  void send_signal(int signal);
+
   // True if the child has not ended after `milliseconds` of waiting.
   bool still_running_after(int milliseconds);
   // Waits for the child to end (killing it after a generous deadline).
@@ -71,6 +77,8 @@ class ChildProcess {
 
  private:
   bool read_some(std::string& output, std::size_t at_most);
+  // Reaps the child if it has ended (or waits until it has, if `block`): true if it was reaped.
+  bool reap(bool block);
 
   pid_t pid_ = -1;
   int input_fd_ = -1;
