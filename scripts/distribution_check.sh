@@ -6,7 +6,8 @@
 #   clang    clang++ with our default flags
 #   minsize  g++, CMAKE_BUILD_TYPE=MinSizeRel (-Os)
 # On each, the built program must keep its wider instructions on their own paths
-# (scripts/check_paths.sh) and pass hardening-check. Installs what is missing.
+# (scripts/check_paths.sh), pass hardening-check, and print what the default build (build/dice)
+# prints in the shared cases (scripts/same_output_check.sh). Installs what is missing.
 #
 #   scripts/distribution_check.sh [EXTRA CMAKE ARGUMENTS]
 set -euo pipefail
@@ -32,6 +33,7 @@ build() {
   # marking, so no program linked here can.
   # shellcheck disable=SC2086  # the options are words
   hardening-check --nocfprotection $hardening_options "build-$name/dice"
+  bash scripts/same_output_check.sh "build-$name/dice"
 }
 
 CXXFLAGS=$debian_cxx LDFLAGS=$debian_ld build debian "" -DCMAKE_BUILD_TYPE=None "$@"

@@ -2,7 +2,8 @@
 # Builds the program and every test with clang and its own standard library, libc++, instead of
 # g++ and libstdc++, and runs the tests: code that compiles only because one library's headers
 # include others, or that leans on one library's behaviour, fails here. GoogleTest is built for
-# libc++ from the sources that libgtest-dev ships. Installs what is missing.
+# libc++ from the sources that libgtest-dev ships. The program must print what the default build
+# (build/dice) prints in the shared cases. Installs what is missing.
 #
 #   scripts/libcxx_check.sh
 set -euo pipefail
@@ -28,6 +29,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
 cmake --build "$build" --parallel
 # Every test but the whole largest table, which the g++ build runs.
 ctest --test-dir "$build" --output-on-failure -LE slow -j 2
+bash scripts/same_output_check.sh "$build/dice"
 # The program really uses libc++. (The list is read whole first: grep -q stops reading at the first
 # match, which would fail the pipe.)
 libraries=$(ldd "$build/dice")
