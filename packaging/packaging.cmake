@@ -80,8 +80,9 @@ set(CPACK_PACKAGE_CONTACT "dice packager <packager@example.org>"
 configure_file(packaging/changelog.in changelog @ONLY)
 set(CPACK_PACKAGE_NAME dice)
 set(CPACK_PACKAGE_VENDOR "The dice developers")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/dice"
-    CACHE STRING "The address of the project's home page, for the packages")
+# The project has no home page of its own: the packages name none unless the publisher gives one.
+set(CPACK_PACKAGE_HOMEPAGE_URL ""
+    CACHE STRING "The address of the project's home page, for the packages (none by default)")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "dice prints a table of rolls of two six-sided dice, drawn from its own
@@ -127,8 +128,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # RPM: named as RPM systems name packages; the program where CMAKE_INSTALL_BINDIR says (/usr/bin,
-# where Fedora keeps games too), owning none of the system's folders; dated, and built on a host
-# named, so that two builds give the same bytes.
+# where Fedora keeps games too), owning none of the system's folders; dated, built on a host
+# named, its payload compressed with gzip -9 and its files' digests SHA-256 whatever the system's
+# or the builder's macros say, so that two builds give the same bytes (cpack_settings.cmake keeps
+# the builder's own macros out).
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 if(CMAKE_CROSSCOMPILING)
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
@@ -143,7 +146,10 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
-%define _build_id_links none")
+%define _build_id_links none
+%define _binary_payload w9.gzdio
+%define _binary_filedigest_algorithm 8
+%define _source_filedigest_algorithm 8")
 
 # The source tarball: what git tracks, without the build folders and git's own files.
 set(CPACK_SOURCE_GENERATOR TGZ)
@@ -159,7 +165,8 @@ set(CPACK_DICE_MANDIR "${CMAKE_INSTALL_MANDIR}")
 set(CPACK_DICE_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/cpack_settings.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/package_layout.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/repack_archives.cmake")
 if(NOT WIN32)
-  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake")
+  list(APPEND CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake")
 endif()
 include(CPack)

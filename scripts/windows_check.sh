@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix wine64 unzip groff-base)
+packages=(g++-mingw-w64-x86-64-posix wine64 unzip zip groff-base)
 bash scripts/install_missing.sh "${packages[@]}"
 wine=/usr/lib/wine/wine64
 command -v wine64 >/dev/null && wine=$(command -v wine64)
