@@ -72,7 +72,16 @@ if(WIN32)
 else()
   install(TARGETS dice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES "${PROJECT_BINARY_DIR}/dice.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The README as installed: beside it are the license and the manual page alone, so its links to
+  # other files of the sources (bench/README.md) name them as files of the source tarball.
+  file(READ README.md readme)
+  string(REGEX REPLACE "\\[[^]\n]*\\]\\(([^)#:\n]+/[^)#:\n]+)\\)" "`\\1` of the source tarball"
+         readme "${readme}")
+  file(WRITE "${PROJECT_BINARY_DIR}/README-installed.md" "${readme}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES "${PROJECT_BINARY_DIR}/README-installed.md" DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          RENAME README.md)
 endif()
 
 set(CPACK_PACKAGE_CONTACT "dice packager <packager@example.org>"
@@ -154,7 +163,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 # The source tarball: what git tracks, without the build folders and git's own files.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "dice-${PROJECT_VERSION}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "~$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git(/|$)" "/build[^/]*/" "/out/" "~$")
 
 # Read by cpack: the time stamp and the settings that the layout step needs.
 set(CPACK_DICE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
