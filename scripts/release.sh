@@ -11,10 +11,11 @@
 # from the sources as they are, each a build of the program alone with the build's defaults, in
 # folders of its own under BUILD_FOLDER, which is kept; where none is given, under a temporary
 # folder, removed at the end. Every file is reproducible (scripts/check_reproducible.sh): the same
-# bytes whoever builds it, with whatever umask, locale, time zone or ~/.rpmmacros. Extra arguments go to every cmake
-# configuration, as -DCPACK_PACKAGE_CONTACT="Name <address>". Installs what is missing: the cross
-# compilers, mingw-w64, rpm, and the other processors' C++ libraries (through Debian's multiarch),
-# from which dpkg-shlibdeps works out their packages' dependencies.
+# bytes whoever builds it, with whatever umask, locale, time zone or ~/.rpmmacros. Extra
+# arguments go to every cmake configuration, as -DCPACK_PACKAGE_CONTACT="Name <address>".
+# Installs what is missing: the cross compilers, mingw-w64, rpm, zip, and the other processors'
+# C++ libraries (through Debian's multiarch), from which dpkg-shlibdeps works out their packages'
+# dependencies.
 #
 #   scripts/release.sh FOLDER [CMAKE ARGUMENTS...]      (BUILD_FOLDER=... in the environment)
 set -euo pipefail
@@ -44,7 +45,8 @@ make() {
   local name=$1 build=$builds/$1
   shift
   echo "== $name"
-  if ! { cmake -S . -B "$build" -DBUILD_TESTING=OFF "$@" && cmake --build "$build" --parallel "$(nproc)" &&
+  if ! { cmake -S . -B "$build" -DBUILD_TESTING=OFF "$@" &&
+    cmake --build "$build" --parallel "$(nproc)" &&
     (cd "$build" && rm -f ./*.deb ./*.rpm ./*.tar.gz ./*.zip && cpack); } >"$build.log" 2>&1; then
     cat "$build.log" >&2
     exit 1
