@@ -1,10 +1,10 @@
 # Run by cpack after it has made the packages. CPack's tarballs and .zip record, for every entry,
 # the owner and group of whoever built them, and list the entries in the order the file system
 # gives them. This packs each again, so that it has the same bytes whoever builds it: entries in
-# the order of their names, owned by 0/0 (numbers, no names), with the permissions that the
-# owner has, less writing, for everyone, whatever the umask, and dated SOURCE_DATE_EPOCH. Tarballs
-# are packed with GNU tar and gzip -9n (no name or time stamp in the gzip header), the .zip with
-# zip -X (no owner or extra times).
+# the order of their names, owned by 0/0 (numbers, no names), readable and writable by the owner
+# and for the others as for the owner less writing (0644, 0755) whatever the umask, and dated
+# SOURCE_DATE_EPOCH. Tarballs are packed with GNU tar and gzip -9n (no name or time stamp in the
+# gzip header), the .zip with zip -X (no owner or extra times).
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.tar\\.gz$")
