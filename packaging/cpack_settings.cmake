@@ -8,6 +8,15 @@ endif()
 set(ENV{TZ} UTC)
 set(ENV{LC_ALL} C)
 
+# rpmbuild reads the macros of whoever runs it (~/.rpmmacros), which can change what it writes
+# (the payload's compression, the digests, a distribution's name): it runs here with a home of its
+# own, which holds none.
+if(CPACK_GENERATOR STREQUAL "RPM")
+  set(ENV{HOME} "${CPACK_DICE_BINARY_DIR}/CMakeFiles/rpm-home")
+  file(MAKE_DIRECTORY "$ENV{HOME}")
+  unset(ENV{XDG_CONFIG_HOME})
+endif()
+
 # A Debian package must declare the libraries it needs, which dpkg-shlibdeps works out; without
 # it, CPack would quietly make a package that declares none.
 if(CPACK_GENERATOR STREQUAL "DEB")

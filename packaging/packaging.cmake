@@ -72,7 +72,16 @@ if(WIN32)
 else()
   install(TARGETS dice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES "${PROJECT_BINARY_DIR}/dice.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The README as installed: beside it are the license and the manual page alone, so its links to
+  # other files of the sources (bench/README.md) name them as files of the source tarball.
+  file(READ README.md readme)
+  string(REGEX REPLACE "\\[[^]\n]*\\]\\(([^)#:\n]+/[^)#:\n]+)\\)" "`\\1` of the source tarball"
+         readme "${readme}")
+  file(WRITE "${PROJECT_BINARY_DIR}/README-installed.md" "${readme}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES "${PROJECT_BINARY_DIR}/README-installed.md" DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          RENAME README.md)
 endif()
 
 set(CPACK_PACKAGE_CONTACT "dice packager <packager@example.org>"
@@ -80,8 +89,9 @@ set(CPACK_PACKAGE_CONTACT "dice packager <packager@example.org>"
 configure_file(packaging/changelog.in changelog @ONLY)
 set(CPACK_PACKAGE_NAME dice)
 set(CPACK_PACKAGE_VENDOR "The dice developers")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/dice"
-    CACHE STRING "The address of the project's home page, for the packages")
+# The project has no home page of its own: the packages name none unless the publisher gives one.
+set(CPACK_PACKAGE_HOMEPAGE_URL ""
+    CACHE STRING "The address of the project's home page, for the packages (none by default)")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "dice prints a table of rolls of two six-sided dice, drawn from its own
@@ -127,8 +137,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # RPM: named as RPM systems name packages; the program where CMAKE_INSTALL_BINDIR says (/usr/bin,
-# where Fedora keeps games too), owning none of the system's folders; dated, and built on a host
-# named, so that two builds give the same bytes.
+# where Fedora keeps games too), owning none of the system's folders; dated, built on a host
+# named, its payload compressed with gzip -9 and its files' digests SHA-256 whatever the system's
+# or the builder's macros say, so that two builds give the same bytes (cpack_settings.cmake keeps
+# the builder's own macros out).
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 if(CMAKE_CROSSCOMPILING)
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
@@ -143,12 +155,15 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
-%define _build_id_links none")
+%define _build_id_links none
+%define _binary_payload w9.gzdio
+%define _binary_filedigest_algorithm 8
+%define _source_filedigest_algorithm 8")
 
 # The source tarball: what git tracks, without the build folders and git's own files.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "dice-${PROJECT_VERSION}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "~$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git(/|$)" "/build[^/]*/" "/out/" "~$")
 
 # Read by cpack: the time stamp and the settings that the layout step needs.
 set(CPACK_DICE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
@@ -159,7 +174,8 @@ set(CPACK_DICE_MANDIR "${CMAKE_INSTALL_MANDIR}")
 set(CPACK_DICE_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/cpack_settings.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/package_layout.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/repack_archives.cmake")
 if(NOT WIN32)
-  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake")
+  list(APPEND CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake")
 endif()
 include(CPack)

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Checks the install and the packages made from a build folder (default: build), without touching
 # what is installed on this machine: every package is unpacked into a folder of its own.
-#   - `cmake --install` puts the program, its manual page (which renders without warnings), the
-#     license and the README in place, and the installed program runs;
+#   - `cmake --install` puts the program, its manual page (the Unix text, which renders without
+#     warnings), the license and the README (which links to no file left out) in place, and the
+#     installed program runs; uninstalling as the README says removes every file and folder of
+#     dice's, and nothing else;
 #   - the .deb, made with a maintainer given on the cmake command line, carries that maintainer
-#     (also in its changelog), declares its dependencies, passes lintian with no error or
-#     warning and hardening-check, holds the program in /usr/games, the compressed manual page,
-#     the copyright file and the changelog, and the program unpacked from it runs;
+#     (also in its changelog), declares its dependencies and no home page, passes lintian with no
+#     error or warning and hardening-check, holds the program in /usr/games, the compressed manual
+#     page, the copyright file and the changelog, and the program unpacked from it runs;
 #   - without dpkg-shlibdeps, cpack stops with a message instead of making a .deb that declares
 #     no dependencies;
 #   - the .rpm (where rpmbuild is installed) is named as RPM systems name packages, carries the
-#     maintainer as its packager, the MIT license and the same summary and description, passes
-#     rpmlint, owns no folder of the system, holds the program, the compressed manual page and
-#     the license, and the program unpacked from it (rpm2cpio, cpio) runs;
+#     maintainer as its packager, the MIT license and the same summary and description, no home
+#     page, passes rpmlint, owns no folder of the system, holds the program, the compressed manual
+#     page and the license, and the program unpacked from it (rpm2cpio, cpio) runs;
 #   - the source tarball holds what git tracks, and nothing else, even with untracked files in the
 #     tree (made here for the check, and removed).
 #
@@ -29,14 +31,35 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 
+# Into a prefix that already holds another program, as ~/.local may.
+mkdir -p "$work/usr/bin"
+touch "$work/usr/bin/other"
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 [ "$("$work/usr/bin/dice" 1 25)" = "$expected" ] || fail "the installed program does not run"
 for file in share/man/man6/dice.6 share/doc/dice/LICENSE share/doc/dice/README.md; do
   [ -f "$work/usr/$file" ] || fail "cmake --install did not install $file"
 done
-warnings=$(MANWIDTH=80 man --warnings -l "$work/usr/share/man/man6/dice.6" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+page=$(MANWIDTH=80 man --warnings -l "$work/usr/share/man/man6/dice.6" 2>"$work/man-warnings")
+[ ! -s "$work/man-warnings" ] || fail "the manual page renders with warnings: $(cat "$work/man-warnings")"
+# The Unix text of the page, not the Windows one.
+if ! grep -q 'Ctrl-D' <<<"$page" || grep -q 'Ctrl-Z' <<<"$page"; then
+  fail "the installed manual page is not the Unix text"
+fi
+# Installed without the other files of the sources, the README names them instead of linking them.
+if grep -E '\]\([^)#:]+/' "$work/usr/share/doc/dice/README.md"; then
+  fail "the installed README links to files that are not installed"
+fi
 echo "ok   cmake --install: bin/dice runs; the manual page renders; the license and README are there"
+
+# Uninstalled as the README says for a prefix of one's own: every file and folder of dice's goes,
+# the other program stays.
+prefix=$work/usr
+xargs rm -f <"$build/install_manifest.txt"
+sed "s|^$prefix/||; s|/[^/]*\$||" "$build/install_manifest.txt" | sort -u |
+  (cd "$prefix" && xargs rmdir -p --ignore-fail-on-non-empty)
+left=$(cd "$prefix" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./bin ./bin/other " ] || fail "uninstalling left, in the prefix: $left"
+echo "ok   uninstalling removes the files and the folders they leave empty, and nothing else"
 
 # The packages, from a build of the program alone with a maintainer given on the command line.
 package_build=$build-package
@@ -49,6 +72,7 @@ rm -f "$package_build"/*.deb "$package_build"/*.rpm "$package_build"/*.tar.gz
 deb=$(ls "$package_build"/dice_*.deb)
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the maintainer given to cmake is not the package's"
 [ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb declares no dependencies"
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "$deb names a home page, which the project has not"
 contents=$(dpkg-deb -c "$deb")
 for file in usr/games/dice usr/share/man/man6/dice.6.gz usr/share/doc/dice/copyright \
   usr/share/doc/dice/changelog.gz; do
@@ -90,6 +114,7 @@ if command -v rpmbuild >/dev/null; then
     fail "$rpm: packager, license or summary"
   [ "$(rpm -qp --qf '%{DESCRIPTION}' "$rpm")" = "$(dpkg-deb -f "$deb" Description | tail -n +2 | sed 's/^ //')" ] ||
     fail "$rpm: the description is not the .deb's"
+  [ "$(rpm -qp --qf '%{URL}' "$rpm")" = "(none)" ] || fail "$rpm names a home page, which the project has not"
   files=$(rpm -qlp "$rpm")
   for file in /usr/bin/dice /usr/share/man/man6/dice.6.gz /usr/share/doc/dice/LICENSE; do
     grep -qx "$file" <<<"$files" || fail "$rpm lacks $file"
@@ -98,12 +123,12 @@ if command -v rpmbuild >/dev/null; then
     if grep -qx "$folder" <<<"$files"; then fail "$rpm owns $folder"; fi
   done
   mkdir "$work/rpm"
-  (cd "$work/rpm" && rpm2cpio "$OLDPWD/$rpm" | cpio -idm --quiet)
+  rpm2cpio <"$rpm" | (cd "$work/rpm" && cpio -idm --quiet)
   [ "$("$work/rpm/usr/bin/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $rpm does not run"
   echo "ok   $(basename "$rpm"): rpmlint passes; packager, license, summary and description; owns no system folder; the program runs"
 fi
 
-if [ -d .git ]; then
+if [ -e .git ]; then  # a checkout, or a worktree (where .git is a file)
   # A file and a folder that git does not track, as a user's answers file would be.
   stray=$(mktemp -d "$PWD/untracked.XXXXXX")
   trap 'rm -rf "$work" "$stray" "$stray.txt"' EXIT

@@ -12,7 +12,8 @@
 #     with the processor's libraries from Debian's multiarch);
 #   - each RPM package is for its processor, passes rpmlint, and holds the same files as the
 #     x86_64 one;
-#   - the .zip holds dice.exe, its license, readme and manual.
+#   - the .zip holds dice.exe, its license, readme and manual;
+#   - every entry of the tarballs is owned by 0/0 without names, and the .zip records no owner.
 # Installs what is missing.
 #
 #   scripts/check_release.sh FOLDER
@@ -95,6 +96,19 @@ else
   cat build-static-check/emulated.log >&2
   fail "the static x86-64 program on emulated processors"
 fi
+
+# The archives record no builder: every entry of the tarballs owned by 0/0 with no names, and the
+# .zip without owners.
+owned=ok
+for tarball in "dice-$version.tar.gz" "dice-$version-linux-"{x86_64,aarch64,armv7}.tar.gz; do
+  owners=$(tar -tvzf "$folder/$tarball" | awk '{print $2}' | sort -u | tr '\n' ' ')
+  [ "$owners" = "0/0 " ] || { fail "$tarball: entries owned by $owners, not 0/0 without names"; owned=; }
+done
+if zipinfo -v "$folder/dice-$version-win64.zip" | grep -q 'UID/GID'; then
+  fail "the .zip records its builder's owner"
+  owned=
+fi
+[ -z "$owned" ] || echo "ok   the tarballs' entries are owned by 0/0, without names; the .zip records no owner"
 
 # The Debian packages.
 reference_files=

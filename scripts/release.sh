@@ -9,11 +9,13 @@
 #   dice-VERSION.tar.gz                        the sources
 #   SHA256SUMS                                 the checksums of all of them (sha256sum -c)
 # from the sources as they are, each a build of the program alone with the build's defaults, in
-# folders of its own under BUILD_FOLDER (a new temporary folder where none is given). Every file
-# is reproducible (scripts/check_reproducible.sh). Extra arguments go to every cmake
-# configuration, as -DCPACK_PACKAGE_CONTACT="Name <address>". Installs what is missing: the cross
-# compilers, mingw-w64, rpm, and the other processors' C++ libraries (through Debian's multiarch),
-# from which dpkg-shlibdeps works out their packages' dependencies.
+# folders of its own under BUILD_FOLDER, which is kept; where none is given, under a temporary
+# folder, removed at the end. Every file is reproducible (scripts/check_reproducible.sh): the same
+# bytes whoever builds it, with whatever umask, locale, time zone or ~/.rpmmacros. Extra
+# arguments go to every cmake configuration, as -DCPACK_PACKAGE_CONTACT="Name <address>".
+# Installs what is missing: the cross compilers, mingw-w64, rpm, zip, and the other processors'
+# C++ libraries (through Debian's multiarch), from which dpkg-shlibdeps works out their packages'
+# dependencies.
 #
 #   scripts/release.sh FOLDER [CMAKE ARGUMENTS...]      (BUILD_FOLDER=... in the environment)
 set -euo pipefail
@@ -25,11 +27,17 @@ if [ -e "$folder" ] && [ -n "$(ls -A "$folder")" ]; then
   echo "$folder is not empty" >&2
   exit 2
 fi
-bash scripts/install_missing.sh g++ cmake dpkg-dev rpm git g++-mingw-w64-x86-64-posix \
+bash scripts/install_missing.sh g++ cmake dpkg-dev rpm git zip g++-mingw-w64-x86-64-posix \
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf libstdc++6:arm64 libstdc++6:armhf
 mkdir -p "$folder"
-builds=${BUILD_FOLDER:-$(mktemp -d)}
-mkdir -p "$builds"
+if [ -n "${BUILD_FOLDER:-}" ]; then
+  builds=$BUILD_FOLDER
+  mkdir -p "$builds"
+  echo "== building in $builds"
+else
+  builds=$(mktemp -d)
+  trap 'rm -rf "$builds"' EXIT
+fi
 
 # make NAME GENERATORS CMAKE_ARGUMENTS...: configures and builds the program alone in
 # BUILD_FOLDER/NAME, and makes its packages with cpack (or the source tarball, for "source").
@@ -37,7 +45,8 @@ make() {
   local name=$1 build=$builds/$1
   shift
   echo "== $name"
-  if ! { cmake -S . -B "$build" -DBUILD_TESTING=OFF "$@" && cmake --build "$build" --parallel &&
+  if ! { cmake -S . -B "$build" -DBUILD_TESTING=OFF "$@" &&
+    cmake --build "$build" --parallel "$(nproc)" &&
     (cd "$build" && rm -f ./*.deb ./*.rpm ./*.tar.gz ./*.zip && cpack); } >"$build.log" 2>&1; then
     cat "$build.log" >&2
     exit 1
@@ -58,6 +67,7 @@ done
 make windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "$@"
 
 cp "$builds"/*/*.deb "$builds"/*/*.rpm "$builds"/*/dice-*.tar.gz "$builds"/*/*.zip "$folder"/
-(cd "$folder" && sha256sum -- * >SHA256SUMS)
+# In the same order in every locale: by bytes, as the C locale sorts the names.
+(cd "$folder" && export LC_ALL=C && sha256sum -- * >SHA256SUMS)
 echo "== in $folder:"
 (cd "$folder" && ls -l)

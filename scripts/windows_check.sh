@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix wine64 unzip groff-base)
+packages=(g++-mingw-w64-x86-64-posix wine64 unzip zip groff-base)
 bash scripts/install_missing.sh "${packages[@]}"
 wine=/usr/lib/wine/wine64
 command -v wine64 >/dev/null && wine=$(command -v wine64)
@@ -50,6 +50,20 @@ for file in LICENSE.txt README.txt dice-manual.txt; do
   fi
 done
 echo "the .zip holds dice.exe, LICENSE.txt, README.txt and dice-manual.txt, with CR LF line ends"
+
+# The manual in the .zip is the Windows text: typed at a Command Prompt, ended with Ctrl-Z, and
+# nothing of Unix's (Ctrl-D, signals, a shell's prompt or braces).
+manual=$(tr -d '\r' <"$folder/dice-manual.txt")
+for text in 'Ctrl-Z' 'C:\dice>dice 1 25' '(dice & dice) < answers.txt'; do
+  grep -qF -- "$text" <<<"$manual" || { echo "dice-manual.txt lacks: $text" >&2; exit 1; }
+done
+for text in 'Ctrl-D' 'SIGPIPE' '$ dice' '{ dice; dice; }' 'terminal'; do
+  if grep -qF -- "$text" <<<"$manual"; then
+    echo "dice-manual.txt speaks of Unix: $text" >&2
+    exit 1
+  fi
+done
+echo "dice-manual.txt is the manual's Windows text"
 
 native=build-program/dice
 other=("$wine" "$folder/dice.exe")
