@@ -39,10 +39,10 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                     WORKING_DIRECTORY "${unpacked}" OUTPUT_FILE "${package}.repacked"
                     COMMAND_ERROR_IS_FATAL ANY)
   else()
-    # zip takes the entries in the order given; the DOS times it writes are in local time, which
-    # cpack_settings.cmake makes UTC.
+    # zip takes the entries in the order given, here that of their bytes in every locale; the DOS
+    # times it writes are in local time, which cpack_settings.cmake makes UTC.
     execute_process(COMMAND "${DICE_find}" ${top}
-                    COMMAND "${DICE_sort}"
+                    COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "${DICE_sort}"
                     COMMAND "${DICE_zip}" -X -9 -q -@ "${package}.repacked"
                     WORKING_DIRECTORY "${unpacked}" COMMAND_ERROR_IS_FATAL ANY)
   endif()
