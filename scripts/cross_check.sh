@@ -42,7 +42,7 @@ done
 bash scripts/install_missing.sh "${packages[@]}"
 
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-program --parallel >/dev/null
+cmake --build build-program --parallel 2 >/dev/null
 native="build-program/dice"
 
 # shellcheck source=scripts/output_cases.sh
@@ -58,12 +58,12 @@ for arch in "${arches[@]}"; do
       cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" \
         -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-      cmake --build "$build/gtest-build" --parallel >/dev/null
+      cmake --build "$build/gtest-build" --parallel 2 >/dev/null
       cmake --install "$build/gtest-build" >/dev/null
     fi
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$PWD/$build/gtest" \
       -DCMAKE_FIND_ROOT_PATH="$PWD/$build/gtest" >/dev/null
-    cmake --build "$build" --parallel --target dice unit_tests slow_tests >"$build/build.log" 2>&1 ||
+    cmake --build "$build" --parallel 2 --target dice unit_tests slow_tests >"$build/build.log" 2>&1 ||
       { cat "$build/build.log" >&2; exit 1; }
     # The whole log is kept, and printed when a test fails.
     ctest --test-dir "$build" --output-on-failure -LE slow -j 2 >"$build/test.log" 2>&1 ||
@@ -72,7 +72,7 @@ for arch in "${arches[@]}"; do
   else
     echo "== $arch: dice"
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" --parallel >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
+    cmake --build "$build" --parallel 2 >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
   fi
 
   echo "== $arch: output compared with the native program"
