@@ -44,7 +44,7 @@ done
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDICE_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench --parallel >/dev/null
+cmake --build build-bench --parallel 2 >/dev/null
 dice="build-bench/dice"
 textbook="build-bench/bench/textbook"
 draw_only="build-bench/bench/draw_only"
@@ -125,7 +125,7 @@ if $builds; then
   CXX=clang++ cmake -S . -B build-bench-clang -DBUILD_TESTING=OFF >/dev/null
   expected=$("$dice" 7 1000000 | sha256sum)
   for build in debian fedora clang; do
-    cmake --build "build-bench-$build" --parallel >/dev/null
+    cmake --build "build-bench-$build" --parallel 2 >/dev/null
     [ "$("build-bench-$build/dice" 7 1000000 | sha256sum)" = "$expected" ] ||
       { echo "build-bench-$build/dice prints other bytes" >&2; exit 1; }
   done

@@ -7,8 +7,10 @@
 #
 # A packager's own flags (CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS, which the environment's
 # CXXFLAGS and LDFLAGS set, and those of the build type) decide: each protection whose flag they
-# name in any spelling, asked for or turned off (-fno-stack-protector, -U_FORTIFY_SOURCE, -no-pie,
-# -Wl,-z,lazy, ...), is left to them. -DDICE_HARDENING=OFF turns all of this off.
+# name in any spelling, asked for or turned off (-fno-stack-protector, -U_FORTIFY_SOURCE, -no-pie
+# or Debian's no-pie specs files, -Wl,-z,lazy, ...), is left to them. A protection that their
+# flags leave out gets the default here. -DDICE_HARDENING=OFF turns all of this off, leaving every
+# protection to the packager's flags and the compiler's defaults.
 option(DICE_HARDENING "Build with the usual hardening flags" ON)
 
 string(TOUPPER "${CMAKE_BUILD_TYPE}" dice_build_type)
@@ -25,12 +27,29 @@ function(dice_packager_chose result pattern)
   endif()
 endfunction()
 
+# Sets `result` to the last of the packager's compile and link flags that `pattern` matches whole,
+# the one that decides where several do; to "" where none does.
+function(dice_packager_last result pattern)
+  string(REGEX MATCHALL "[^ \t\n]+" words
+         "${dice_packager_compile_flags} ${dice_packager_link_flags}")
+  set(last "")
+  foreach(word IN LISTS words)
+    if(word MATCHES "^(${pattern})$")
+      set(last "${word}")
+    endif()
+  endforeach()
+  set(${result} "${last}" PARENT_SCOPE)
+endfunction()
+
 if(DICE_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     # A static link (as the cross builds make, or DICE_STATIC where the toolchain links no static
     # position-independent program) cannot be position-independent.
     dice_packager_chose(no_pie "[ ,](-static|-no-pie|-nopie|-fno-pie|-fno-PIE|-fno-pic|-fno-PIC)[ ,]")
-    if(DICE_STATIC AND NOT DICE_HAS_STATIC_PIE)
+    # Debian's flags without PIE (dpkg-buildflags, hardening=-pie) name its specs files, which
+    # turn PIE off only where no -fPIE or -pie comes with them.
+    dice_packager_chose(no_pie_specs " --?specs=([^ ]*/)?no-pie-(compile|link)\\.specs ")
+    if(no_pie_specs OR (DICE_STATIC AND NOT DICE_HAS_STATIC_PIE))
       set(no_pie TRUE)
     endif()
     if(NOT no_pie)
@@ -48,9 +67,16 @@ if(DICE_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
   endif()
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" OR MINGW)
-    dice_packager_chose(chose_format "-W(no-)?(error=)?format")
-    if(NOT chose_format)
-      add_compile_options(-Wformat -Werror=format-security)
+    # Only the flags that set -Wformat or -Wformat-security decide, not those of the other format
+    # warnings (-Wno-format-truncation). A -Wformat here after their -Wformat=2 would lower it to
+    # level 1, and -Werror=format-security after their -Wno-format is itself an error.
+    dice_packager_last(format "-Wformat|-Wformat=[0-9]+|-Wno-format|-Werror=format")
+    if(NOT format)
+      add_compile_options(-Wformat)
+    endif()
+    dice_packager_last(format_security "-W(no-)?(error=)?format-security")
+    if(NOT format_security AND NOT format MATCHES "^(-Wno-format|-Wformat=0+)$")
+      add_compile_options(-Werror=format-security)
     endif()
   endif()
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")

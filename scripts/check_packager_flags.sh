@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Checks that a packager's own flags decide each hardening protection: builds the program alone
 # with each flag that turns one off, and checks on the compile or link line and in the built
-# program (readelf) that the protection is off; and that the default build has them all.
+# program (readelf) that the protection is off; that flags of other warnings leave the project's
+# format flags in place; that the default build has every protection; and builds with the flags
+# of Debian (dpkg-buildflags, with PIE or without, with all its hardening or none) and of Fedora,
+# checking that each program has the protections asked for, and the project's for those that the
+# flags leave out.
 #
 #   scripts/check_packager_flags.sh [EXTRA CMAKE ARGUMENTS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_missing.sh g++ cmake binutils
+bash scripts/install_missing.sh g++ cmake binutils dpkg-dev
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,27 +51,69 @@ fail() {
   status=1
 }
 
-# Each flag that turns a protection off: the words it must leave off the lines, and what the
-# program must then not show (- where the program cannot show it).
-cases='no-stack-protector|-fno-stack-protector||-fstack-protector-strong|stack-protector
-no-stack-clash|-fno-stack-clash-protection||-fstack-clash-protection|-
-no-cf-protection|-fcf-protection=none||-fcf-protection|-
-unfortified|-U_FORTIFY_SOURCE||-D_FORTIFY_SOURCE=2|fortify
-fortify-0|-D_FORTIFY_SOURCE=0||-D_FORTIFY_SOURCE=2|fortify
-no-format-security|-Wno-format||-Wformat -Werror=format-security|-
-no-pie||-no-pie|-fPIE -pie|pie
-no-pie-objects|-fno-pie|-no-pie|-fPIE -pie|pie
-lazy||-Wl,-z,lazy|-Wl,-z,now|bind-now
-no-relro||-Wl,-z,norelro|-Wl,-z,relro|relro'
+# Debian's flags as debhelper passes them to CMake (CPPFLAGS joined to CXXFLAGS), for the
+# hardening options given.
+debian() {
+  local cxxflags cppflags ldflags
+  cxxflags=$(DEB_BUILD_MAINT_OPTIONS=$1 dpkg-buildflags --get CXXFLAGS)
+  cppflags=$(DEB_BUILD_MAINT_OPTIONS=$1 dpkg-buildflags --get CPPFLAGS)
+  ldflags=$(DEB_BUILD_MAINT_OPTIONS=$1 dpkg-buildflags --get LDFLAGS)
+  echo "$cxxflags $cppflags|$ldflags"
+}
+
+# Fedora's usual flags, written out. They name specs files of Fedora's redhat-rpm-config, which
+# Debian lacks: empty files take their place, so the flags keep their words (and a specs file
+# other than Debian's no-PIE ones must not turn PIE off), while what the real ones add (-fPIE and
+# -pie, and the annobin plugin) is left out.
+mkdir "$work/redhat"
+touch "$work/redhat/redhat-hardened-cc1" "$work/redhat/redhat-hardened-ld" \
+  "$work/redhat/redhat-annobin-cc1"
+fedora_cxx="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall"
+fedora_cxx+=" -Werror=format-security -Wp,-D_FORTIFY_SOURCE=2 -Wp,-D_GLIBCXX_ASSERTIONS"
+fedora_cxx+=" -specs=$work/redhat/redhat-hardened-cc1 -fstack-protector-strong"
+fedora_cxx+=" -specs=$work/redhat/redhat-annobin-cc1 -m64 -mtune=generic"
+fedora_cxx+=" -fasynchronous-unwind-tables -fstack-clash-protection -fcf-protection"
+fedora_ld="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now -specs=$work/redhat/redhat-hardened-ld"
+fedora_ld+=" -specs=$work/redhat/redhat-annobin-cc1 -Wl,--build-id=sha1 -flto=auto"
+
+# Each case: its name, CXXFLAGS and LDFLAGS (CXXFLAGS without an -O flag get -O2 -g first), the
+# words that the compile or link line must hold and those it must not, the protections that the
+# program must show and must not show (readelf cannot see the compile-only ones), and any cmake
+# options.
+all="pie bind-now relro stack-protector fortify"
+project_flags="-fPIE -pie -Wformat -Werror=format-security -fstack-protector-strong"
+project_flags+=" -fstack-clash-protection -fcf-protection -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now"
+but_pie="bind-now relro stack-protector fortify"
+cases="no-stack-protector|-fno-stack-protector|||-fstack-protector-strong||stack-protector
+no-stack-clash|-fno-stack-clash-protection|||-fstack-clash-protection||
+no-cf-protection|-fcf-protection=none|||-fcf-protection||
+unfortified|-U_FORTIFY_SOURCE|||-D_FORTIFY_SOURCE=2||fortify
+fortify-0|-D_FORTIFY_SOURCE=0|||-D_FORTIFY_SOURCE=2||fortify
+no-format|-Wno-format|||-Wformat -Werror=format-security||
+no-format-security|-Wno-format-security||-Wformat|-Werror=format-security||
+format-level-2|-Wformat=2||-Werror=format-security|-Wformat||
+other-format-warnings|-Wno-format-truncation -Werror=format-overflow||-Wformat -Werror=format-security|||
+no-pie||-no-pie||-fPIE -pie||pie
+no-pie-objects|-fno-pie|-no-pie||-fPIE -pie||pie
+lazy||-Wl,-z,lazy||-Wl,-z,now||bind-now
+no-relro||-Wl,-z,norelro||-Wl,-z,relro||relro
+debian-hardening=+all|$(debian hardening=+all)|||$all|
+debian-hardening=-pie|$(debian hardening=-pie)||-fPIE -pie|$but_pie|pie
+debian-hardening=+all,-pie|$(debian hardening=+all,-pie)||-fPIE -pie|$but_pie|pie
+debian-hardening=-all|$(debian hardening=-all)|-Wformat -Werror=format-security -fstack-clash-protection|-fPIE -pie|$but_pie|pie
+debian-hardening=-all-alone|$(debian hardening=-all)||$project_flags||pie bind-now stack-protector fortify|-DDICE_HARDENING=OFF
+fedora|$fedora_cxx|$fedora_ld||-D_FORTIFY_SOURCE=2|$all|"
 
 # Every build, two at a time.
 common="-O2 -g"
 build default "$common" "" "$@" &
-while IFS='|' read -r name cxxflags ldflags _; do
+while IFS='|' read -r name cxxflags ldflags _ _ _ _ options; do
   if [ "$(jobs -rp | wc -l)" -ge 2 ]; then
     wait -n
   fi
-  build "$name" "$common $cxxflags" "$ldflags" "$@" &
+  [[ " $cxxflags " == *" -O"* ]] || cxxflags="$common $cxxflags"
+  # shellcheck disable=SC2086  # the options are words
+  build "$name" "$cxxflags" "$ldflags" $options "$@" &
 done <<<"$cases"
 wait
 
@@ -82,12 +128,12 @@ done
 if [ "$(uname -m)" = x86_64 ]; then
   grep -qxF -- -fcf-protection <<<"$default_lines" || fail "default: -fcf-protection is not on the lines"
 fi
-for protection in pie bind-now relro stack-protector fortify; do
+for protection in $all; do
   grep -qx "$protection" <<<"$default_shows" || fail "default: the program shows no $protection"
 done
 [ "$status" = 0 ] && echo "ok   the default build: every protection"
 
-while IFS='|' read -r name cxxflags ldflags absent_words absent_in_program; do
+while IFS='|' read -r name cxxflags ldflags present_words absent_words shown not_shown options; do
   if [ ! -x "$work/$name/dice" ]; then
     fail "$name: the build failed"
     continue
@@ -95,18 +141,26 @@ while IFS='|' read -r name cxxflags ldflags absent_words absent_in_program; do
   case_lines=$(lines "$name")
   case_shows=$(shows "$name")
   case_status=0
+  for word in $present_words; do
+    grep -qxF -- "$word" <<<"$case_lines" || { fail "$name: the build lines lack $word"; case_status=1; }
+  done
   for word in $absent_words; do
     if grep -qxF -- "$word" <<<"$case_lines"; then
       fail "$name: the build lines still hold $word"
       case_status=1
     fi
   done
-  if [ "$absent_in_program" != - ] && grep -qx "$absent_in_program" <<<"$case_shows"; then
-    fail "$name: the program still shows $absent_in_program"
-    case_status=1
-  fi
+  for protection in $shown; do
+    grep -qx "$protection" <<<"$case_shows" || { fail "$name: the program shows no $protection"; case_status=1; }
+  done
+  for protection in $not_shown; do
+    if grep -qx "$protection" <<<"$case_shows"; then
+      fail "$name: the program still shows $protection"
+      case_status=1
+    fi
+  done
   if [ "$case_status" = 0 ]; then
-    echo "ok   $name: CXXFLAGS='$cxxflags' LDFLAGS='$ldflags' decide"
+    echo "ok   $name: CXXFLAGS='$cxxflags' LDFLAGS='$ldflags' ${options:+$options }decide"
   fi
 done <<<"$cases"
 exit "$status"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Checks that dice prints the same bytes on every architecture Debian releases for (and riscv64,
-# released from Debian 13 on), each cross-built with Debian's cross compiler, linked statically,
-# and run under qemu user-mode emulation: the emulated program is compared with the native one
-# (output bytes, standard error and exit status) on the table of argument and standard-input cases
-# that the Windows check shares, the largest table cut short by its reader, and a million-roll
-# table by hash. On the architectures that add something to the unit tests' view of the code (a
-# byte order, a word size or a signedness of char not covered by the others, or x86's processor
-# dispatch), the unit tests run under emulation too: GoogleTest is cross-built from the sources
-# that libgtest-dev ships. Installs the cross compilers and qemu-user when missing.
+# released from Debian 13 on), each cross-built with Debian's cross compiler without a warning
+# (warnings are errors), linked statically, and run under qemu user-mode emulation: the emulated
+# program is compared with the native one (output bytes, standard error and exit status) on the
+# table of argument and standard-input cases that the Windows check shares, the largest table cut
+# short by its reader, and a million-roll table by hash. On the architectures that add something to
+# the unit tests' view of the code (a byte order, a word size or a signedness of char not covered by
+# the others, or x86's processor dispatch), the unit tests run under emulation too: GoogleTest is
+# cross-built from the sources that libgtest-dev ships. Installs the cross compilers and qemu-user
+# when missing.
 #
 #   scripts/cross_check.sh [ARCH...]      (Debian's names; default: all ten below)
 #
@@ -42,9 +43,12 @@ done
 bash scripts/install_missing.sh "${packages[@]}"
 
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-program --parallel >/dev/null
+cmake --build build-program --parallel 2 >/dev/null
 native="build-program/dice"
 
+# Every file builds without a warning for each processor, the x86 paths' too, which is empty but
+# for x86.
+werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 # shellcheck source=scripts/output_cases.sh
 source scripts/output_cases.sh
 for arch in "${arches[@]}"; do
@@ -58,12 +62,12 @@ for arch in "${arches[@]}"; do
       cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" \
         -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-      cmake --build "$build/gtest-build" --parallel >/dev/null
+      cmake --build "$build/gtest-build" --parallel 2 >/dev/null
       cmake --install "$build/gtest-build" >/dev/null
     fi
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$PWD/$build/gtest" \
-      -DCMAKE_FIND_ROOT_PATH="$PWD/$build/gtest" >/dev/null
-    cmake --build "$build" --parallel --target dice unit_tests slow_tests >"$build/build.log" 2>&1 ||
+      -DCMAKE_FIND_ROOT_PATH="$PWD/$build/gtest" "$werror" >/dev/null
+    cmake --build "$build" --parallel 2 --target dice unit_tests slow_tests >"$build/build.log" 2>&1 ||
       { cat "$build/build.log" >&2; exit 1; }
     # The whole log is kept, and printed when a test fails.
     ctest --test-dir "$build" --output-on-failure -LE slow -j 2 >"$build/test.log" 2>&1 ||
@@ -71,8 +75,8 @@ for arch in "${arches[@]}"; do
     grep -E '^[0-9]+% tests passed' "$build/test.log"
   else
     echo "== $arch: dice"
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" --parallel >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
+    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_TESTING=OFF "$werror" >/dev/null
+    cmake --build "$build" --parallel 2 >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
   fi
 
   echo "== $arch: output compared with the native program"

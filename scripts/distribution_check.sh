@@ -21,7 +21,7 @@ build() {
   shift 2
   echo "== $name"
   cmake -S . -B "build-$name" -DBUILD_TESTING=ON "$@" >/dev/null
-  cmake --build "build-$name" --parallel >"build-$name/build.log" 2>&1 ||
+  cmake --build "build-$name" --parallel 2 >"build-$name/build.log" 2>&1 ||
     { cat "build-$name/build.log" >&2; exit 1; }
   ctest --test-dir "build-$name" --output-on-failure -LE 'slow|emulated' -j 2 >"build-$name/test.log" 2>&1 ||
     { cat "build-$name/test.log" >&2; exit 1; }

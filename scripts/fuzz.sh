@@ -12,7 +12,7 @@ seconds=${1:-60}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DBUILD_TESTING=OFF -DDICE_BUILD_FUZZER=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
-cmake --build build-fuzz --parallel --target dice_roller_fuzzer >/dev/null
+cmake --build build-fuzz --parallel 2 --target dice_roller_fuzzer >/dev/null
 
 corpus=build-fuzz/corpus
 mkdir -p "$corpus"

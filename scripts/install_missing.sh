@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs those of the named Debian packages that are not installed yet (it needs root), and
 # does nothing when all are there. A package for another processor (libstdc++6:arm64) is
-# installed through Debian's multiarch, which this adds that processor to first.
+# installed through Debian's multiarch, which this adds that processor to first. Where another
+# apt or dpkg holds a package lock (a new machine's automatic updates, another script), this
+# waits up to ten minutes for it instead of failing.
 #
 #   scripts/install_missing.sh PACKAGE...
 set -euo pipefail
@@ -17,6 +19,20 @@ if ((${#missing[@]})); then
       dpkg --add-architecture "${package#*:}"
     fi
   done
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  lock_wait=(-o DPkg::Lock::Timeout=600)
+  # That option makes apt-get wait for dpkg's lock, but not its update for the lock of the package
+  # lists: the update is tried again, every five seconds, while another holds that.
+  for ((waited = 0; ; waited += 5)); do
+    if output=$(apt-get "${lock_wait[@]}" update -qq 2>&1); then
+      break
+    fi
+    if [[ $output != *"Could not get lock"* ]] || ((waited >= 600)); then
+      echo "$output" >&2
+      exit 1
+    fi
+    ((waited > 0)) || echo "waiting for another apt to release the package lists"
+    sleep 5
+  done
+  [ -z "$output" ] || echo "$output" >&2
+  apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

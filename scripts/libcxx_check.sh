@@ -17,7 +17,7 @@ build_gtest() {
   cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
     -DCMAKE_INSTALL_PREFIX="$PWD/$build/gtest" -DCMAKE_INSTALL_LIBDIR=lib &&
-    cmake --build "$build/gtest-build" --parallel &&
+    cmake --build "$build/gtest-build" --parallel 2 &&
     cmake --install "$build/gtest-build"
 }
 if [ ! -f "$build/gtest/lib/libgtest.a" ] && ! build_gtest >"$build/gtest.log" 2>&1; then
@@ -26,7 +26,7 @@ if [ ! -f "$build/gtest/lib/libgtest.a" ] && ! build_gtest >"$build/gtest.log" 2
 fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_PREFIX_PATH="$PWD/$build/gtest" -DBUILD_TESTING=ON "$@" >/dev/null
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel 2
 # Every test but the whole largest table, which the g++ build runs.
 ctest --test-dir "$build" --output-on-failure -LE slow -j 2
 bash scripts/same_output_check.sh "$build/dice"

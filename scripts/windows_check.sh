@@ -2,7 +2,9 @@
 # Cross-builds dice for Windows with mingw-w64, makes the .zip a Windows user downloads, unpacks it
 # into a fresh folder and checks its contents, and checks under wine that the dice.exe unpacked
 # from it prints exactly what the Linux build prints, with CR LF line ends, in the command-line
-# and the interactive mode.
+# and the interactive mode. Then checks that a build configured with no toolchain file, with
+# nothing but the system's name and the compiler (so CMake knows no processor), builds without a
+# warning and runs.
 # Installs the cross compiler and wine (Debian packages) when they are missing.
 #
 #   scripts/windows_check.sh
@@ -16,9 +18,9 @@ command -v wine64 >/dev/null && wine=$(command -v wine64)
 
 cmake -S . -B build-windows --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-windows --parallel >/dev/null
+cmake --build build-windows --parallel 2 >/dev/null
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-program --parallel >/dev/null
+cmake --build build-program --parallel 2 >/dev/null
 
 # The executable is hardened as Windows hardens: address space layout randomisation with high
 # entropy, and data execution prevention.
@@ -98,3 +100,22 @@ if ((failures)); then
   exit 1
 fi
 echo "the Windows build prints what the Linux build prints, with CR LF line ends"
+
+# Configured with the system and the compiler alone, the build links as usual, against the
+# compiler's DLLs, which wine finds on WINEPATH.
+compiler=x86_64-w64-mingw32-g++-posix
+cmake -S . -B build-windows-plain -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_CXX_COMPILER="$compiler" \
+  -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build build-windows-plain --parallel 2 >build-windows-plain/build.log 2>&1 ||
+  { cat build-windows-plain/build.log >&2; exit 1; }
+dll_folders=()
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  dll_folders+=("$(dirname "$("$compiler" -print-file-name="$dll")")")
+done
+other=(env WINEPATH="$(IFS=';'; echo "${dll_folders[*]}")" "$wine" build-windows-plain/dice.exe)
+check "without a toolchain file: arguments 1 25" "" 1 25
+check "without a toolchain file: interactive" '1\n25\n\n'
+if ((failures)); then
+  echo "the Windows build without a toolchain file failed" >&2
+  exit 1
+fi
