@@ -2,11 +2,12 @@
 // instructions): the compiler vectorises the generator's code eight or sixteen words wide, and
 // the words become indices through intrinsics. Chosen at run time, only on processors, and
 // operating systems, that support them. Everything each path calls is inlined into it, so it
-// holds all the code it runs. CMake compiles this file for x86 only. Never compile it, or
-// roll_block.cpp, with a wider instruction set for the whole file (-mavx2, -march=haswell): an
-// inline function that the paths share could then be emitted once, with the wider instructions,
-// and the portable path would run it on processors without them. scripts/check_paths.sh checks
-// a built program for this.
+// holds all the code it runs. CMake compiles this file for every processor, and the guard that
+// decides whether roll_block.cpp calls it (DICE_HAS_X86_PATHS) leaves it empty elsewhere, so the
+// two always agree. Never compile it, or roll_block.cpp, with a wider instruction set for the
+// whole file (-mavx2, -march=haswell): an inline function that the paths share could then be
+// emitted once, with the wider instructions, and the portable path would run it on processors
+// without them. scripts/check_paths.sh checks a built program for this.
 
 #include "dice/roll_block.h"
 

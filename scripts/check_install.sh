@@ -65,7 +65,7 @@ echo "ok   uninstalling removes the files and the folders they leave empty, and 
 package_build=$build-package
 contact="dice checker <checker@example.org>"
 cmake -S . -B "$package_build" -DBUILD_TESTING=OFF -DCPACK_PACKAGE_CONTACT="$contact" >/dev/null
-cmake --build "$package_build" --parallel >/dev/null
+cmake --build "$package_build" --parallel 2 >/dev/null
 rm -f "$package_build"/*.deb "$package_build"/*.rpm "$package_build"/*.tar.gz
 (cd "$package_build" && cpack >cpack.log 2>&1) || { cat "$package_build/cpack.log" >&2; fail "cpack failed"; }
 

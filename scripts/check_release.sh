@@ -49,7 +49,7 @@ fi
 
 # The native program, for the output cases.
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-program --parallel >/dev/null
+cmake --build build-program --parallel 2 >/dev/null
 native=$PWD/build-program/dice
 expected_table=$("$native" 1 25)
 # shellcheck source=scripts/output_cases.sh
@@ -87,7 +87,7 @@ done
 
 # The static x86-64 program's dispatch on emulated processors, as the native tests check it.
 cmake -S . -B build-static-check -DDICE_STATIC=ON -DBUILD_TESTING=ON >/dev/null
-cmake --build build-static-check --parallel --target dice roll_path_tests >build-static-check/build.log 2>&1 ||
+cmake --build build-static-check --parallel 2 --target dice roll_path_tests >build-static-check/build.log 2>&1 ||
   { cat build-static-check/build.log >&2; exit 1; }
 if ctest --test-dir build-static-check -L emulated -R '\.(path|program)$' -j 2 \
   >build-static-check/emulated.log 2>&1; then

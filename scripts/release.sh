@@ -46,7 +46,7 @@ make() {
   shift
   echo "== $name"
   if ! { cmake -S . -B "$build" -DBUILD_TESTING=OFF "$@" &&
-    cmake --build "$build" --parallel "$(nproc)" &&
+    cmake --build "$build" --parallel 2 &&
     (cd "$build" && rm -f ./*.deb ./*.rpm ./*.tar.gz ./*.zip && cpack); } >"$build.log" 2>&1; then
     cat "$build.log" >&2
     exit 1
