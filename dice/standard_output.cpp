@@ -19,11 +19,12 @@
 namespace dice {
 namespace {
 
-// The pipe size asked for: four large blocks.
-constexpr std::size_t kEnlargedPipeSize = 4 * kOutputBlockSize;
+// The pipe size asked for: four large blocks. This and the next are unused where the system has
+// no pipes to ask about (WASI), or cannot resize them.
+[[maybe_unused]] constexpr std::size_t kEnlargedPipeSize = 4 * kOutputBlockSize;
 
 // Where the system cannot tell a pipe's size, the usual one.
-constexpr std::size_t kUsualPipeSize = 1 << 16;
+[[maybe_unused]] constexpr std::size_t kUsualPipeSize = 1 << 16;
 
 // One write of at most `size` bytes: the count written, or -1 on failure (errno says why). On
 // Windows the descriptor is in text mode, so that each line end goes out as CR LF.
