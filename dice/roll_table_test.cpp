@@ -31,8 +31,10 @@ std::string table(std::uint32_t seed, std::int32_t roll_count,
 const struct {
   RollPath path;
   const char* name;
-} kRollPaths[] = {
-    {RollPath::kPortable, "portable"}, {RollPath::kAvx2, "avx2"}, {RollPath::kAvx512, "avx512"}};
+} kRollPaths[] = {{RollPath::kPortable, "portable"},
+                  {RollPath::kAvx2, "avx2"},
+                  {RollPath::kAvx512, "avx512"},
+                  {RollPath::kSimd128, "simd128"}};
 
 // The paths that this processor can take; the portable one is always among them.
 std::vector<RollPath> available_paths() {

@@ -3,6 +3,7 @@
 # checks them against the native program:
 #   - the build takes no header of the host's (only the WASI sysroot's), and keeps C++ exceptions
 #     off even where the flags given turn them on;
+#   - the unit tests pass under Node (the path for WebAssembly's vectors among them);
 #   - the package, installed from its tarball into an empty folder, runs as `dice` and as `npx
 #     dice` and prints what the native program prints on the shared output cases (interactive ones
 #     included), with the same standard error (no warning of Node's) and exit status; gives back
@@ -26,18 +27,26 @@ fi
 cmake -S . -B build-program -DBUILD_TESTING=OFF "$@" >/dev/null
 cmake --build build-program --parallel >/dev/null
 rm -rf build-wasi
-cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=OFF \
+cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=ON \
   -DCMAKE_CXX_FLAGS=-fexceptions "$@" >/dev/null
 cmake --build build-wasi --parallel >build-wasi/build.log 2>&1 || { cat build-wasi/build.log >&2; exit 1; }
 # The dependency files list every header each object took: the sysroot's are under build-wasi,
-# and the compiler's own under its resource folder; any other under /usr is the host's.
+# the compiler's own under its resource folder, GoogleTest's with its sources; any other under
+# /usr is the host's.
 leaked=$(find build-wasi -name '*.d' -exec cat {} + | tr -s ' ' '\n' | grep '^/usr/' |
-  grep -v '^/usr/lib/llvm-14/lib/clang/' | sort -u || true)
+  grep -v -e '^/usr/lib/llvm-14/lib/clang/' -e '^/usr/src/googletest/' | sort -u || true)
 if [ -n "$leaked" ]; then
   echo "the WebAssembly build took headers of the host: $leaked" >&2
   exit 1
 fi
 echo "ok   built build-wasi/dice.wasm and dice_table.wasm, with the WASI sysroot's headers alone"
+
+# The unit tests, under Node, on the path for WebAssembly's vectors and the portable one, but the
+# slow one. One test expects the GNU C library's text for the quota's error, which the WASI C
+# library words otherwise ("Quota exceeded"): it is left out here.
+ctest --test-dir build-wasi -LE slow -E '^DiceRoller\.ClosesTheOutputOfARunThatWrote$' -j 2 \
+  >build-wasi/ctest.log 2>&1 || { cat build-wasi/ctest.log >&2; exit 1; }
+echo "ok   $(grep -o '[0-9]*% tests passed.*' build-wasi/ctest.log) (unit tests under Node)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
