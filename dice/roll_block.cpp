@@ -33,6 +33,9 @@ bool roll_path_available(RollPath path) {
   if (path == RollPath::kPortable) {
     return true;
   }
+  if (path == RollPath::kSimd128) {
+    return DICE_HAS_WASM_SIMD_PATH != 0;
+  }
 #if DICE_HAS_X86_PATHS
   return detail::x86_path_available(path);
 #else
@@ -41,7 +44,7 @@ bool roll_path_available(RollPath path) {
 }
 
 RollPath fastest_roll_path() {
-  for (const RollPath path : {RollPath::kAvx512, RollPath::kAvx2}) {
+  for (const RollPath path : {RollPath::kAvx512, RollPath::kAvx2, RollPath::kSimd128}) {
     if (roll_path_available(path)) {
       return path;
     }
@@ -50,6 +53,11 @@ RollPath fastest_roll_path() {
 }
 
 RollBlock roll_block_on(RollPath path) {
+#if DICE_HAS_WASM_SIMD_PATH
+  if (path == RollPath::kSimd128) {
+    return detail::simd128_roll_block();
+  }
+#endif
 #if DICE_HAS_X86_PATHS
   if (path != RollPath::kPortable && roll_path_available(path)) {
     return detail::x86_roll_block(path);

@@ -14,11 +14,22 @@
 // The paths for wider x86 instructions (roll_block_x86.cpp) are built only by g++ and clang with a
 // GNU runtime: the target attribute and __builtin_cpu_supports need both, and clang for the MSVC
 // ABI (which defines _MSC_VER but not __GNUC__) links no library that answers
-// __builtin_cpu_supports.
+// __builtin_cpu_supports. A build may turn them off (-DDICE_HAS_X86_PATHS=0), to measure the
+// portable path alone (bench/wasm_compare.sh).
+#if !defined(DICE_HAS_X86_PATHS)
 #if defined(__GNUC__) && !defined(_MSC_VER) && (defined(__x86_64__) || defined(__i386__))
 #define DICE_HAS_X86_PATHS 1
 #else
 #define DICE_HAS_X86_PATHS 0
+#endif
+#endif
+
+// The path for WebAssembly's 128-bit vectors (roll_block_wasm.cpp), in a build that has them
+// (-msimd128).
+#if defined(__wasm_simd128__)
+#define DICE_HAS_WASM_SIMD_PATH 1
+#else
+#define DICE_HAS_WASM_SIMD_PATH 0
 #endif
 
 namespace dice {
@@ -42,8 +53,9 @@ constexpr std::size_t kTwoPairsWritten = kPaddedBlockSize / kWordsPerTwoPairs;
 // The ways of rolling: each gives the same indices; they differ in the processor instructions
 // they use. kPortable runs everywhere; kAvx2 needs an x86 processor with AVX2, and kAvx512 one
 // with AVX-512 (its foundation and its byte and word instructions) that the operating system has
-// enabled; both need a compiler that can build for them.
-enum class RollPath { kPortable, kAvx2, kAvx512 };
+// enabled; both need a compiler that can build for them. kSimd128 is WebAssembly's, in a build
+// with its 128-bit vectors.
+enum class RollPath { kPortable, kAvx2, kAvx512, kSimd128 };
 
 // Whether this build and this processor can take `path`.
 bool roll_path_available(RollPath path);
@@ -67,6 +79,11 @@ RANDOM_ALWAYS_INLINE void draw_padded_block(std::uint32_t* words) {
     words[i] = 0;
   }
 }
+
+#if DICE_HAS_WASM_SIMD_PATH
+// How the path for WebAssembly's vectors rolls a block (roll_block_wasm.cpp).
+RollBlock simd128_roll_block();
+#endif
 
 #if DICE_HAS_X86_PATHS
 // Whether the processor and the operating system support the wider `path` (kAvx2 or kAvx512).

@@ -15,7 +15,8 @@ namespace {
 // library's generator gives: 36 * (6a + b) + (6c + d) from four words' remainders modulo 6, from
 // the start of a block of words or from anywhere in one.
 TEST(RollBlock, EveryAvailablePathRollsTheIndicesOfTheSequence) {
-  for (const RollPath path : {RollPath::kPortable, RollPath::kAvx2, RollPath::kAvx512}) {
+  for (const RollPath path :
+       {RollPath::kPortable, RollPath::kAvx2, RollPath::kAvx512, RollPath::kSimd128}) {
     if (!roll_path_available(path)) {
       continue;
     }

@@ -139,6 +139,7 @@ bool detail::x86_path_available(RollPath path) {
     case RollPath::kAvx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     case RollPath::kPortable:
+    case RollPath::kSimd128:
       break;
   }
   return false;

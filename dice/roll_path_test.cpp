@@ -17,9 +17,10 @@ TEST(RollPath, TakesTheWidestPathTheProcessorCanRun) {
   const char* expected = std::getenv("DICE_EXPECTED_ROLL_PATH");
   ASSERT_NE(expected, nullptr) << "DICE_EXPECTED_ROLL_PATH names the path the processor takes";
   const RollPath path = fastest_roll_path();
-  const std::string name = path == RollPath::kAvx512 ? "avx512"
-                           : path == RollPath::kAvx2 ? "avx2"
-                                                     : "portable";
+  const std::string name = path == RollPath::kAvx512    ? "avx512"
+                           : path == RollPath::kAvx2    ? "avx2"
+                           : path == RollPath::kSimd128 ? "simd128"
+                                                        : "portable";
   EXPECT_EQ(name, expected);
 }
 

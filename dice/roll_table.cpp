@@ -16,8 +16,6 @@ namespace {
 constexpr char kHeaderFormat[] = "RNG Seed = %lu\nNumber of rolls = %ld\n";
 // Its text without the two numbers, each written as three characters in the format.
 constexpr std::size_t kHeaderTextLength = sizeof kHeaderFormat - 1 - std::size_t{2} * 3;
-// The longest header: ten digits each. The buffer for it has room to spare.
-constexpr std::size_t kLongestHeader = 64;
 static_assert(kHeaderTextLength + std::size_t{2} * 10 < kLongestHeader, "the widest header fits");
 
 // Rows are rolled a group at a time: five blocks of words roll 156 rows, so that rows and blocks
@@ -30,43 +28,22 @@ static_assert(kTwoPairsPerBlock * kBlocksPerGroup % kTwoPairsPerRow == 0,
 // The bytes that writing a group of rows may store to.
 constexpr std::size_t kGroupStoreReach = (kRowsPerGroup - 1) * kLongestRow + kRowStoreReach;
 
-// Rows are collected in a buffer and written a buffer at a time; a group of rows is only begun
-// with room for all that it may store.
-constexpr std::size_t kBufferSize = kOutputBlockSize;
+// A group of rows is only begun with room for all that it may store.
 static_assert(kSmallestOutputBlock >= kLongestHeader + kGroupStoreReach,
               "a group fits after the header in the smallest block");
 
-// Writes `lead` and then the rows from `first_row_start` up to `end_row_start`.
-void write_lead_and_rows(std::ostream& out, const char* lead, std::size_t lead_length,
-                         std::int32_t first_row_start, std::int32_t end_row_start, RollPath path,
-                         std::size_t block_size) {
-  const RollBlock roll = roll_block_on(path);
+// Writes the parts of `parts` to `out`, each in one write, in blocks of about `block_size` bytes;
+// stops at the first write that fails.
+void write_parts(std::ostream& out, RollTableParts& parts, std::size_t block_size) {
   // In static storage, like the generator: far too large for a small stack (a thread's, or a
   // process's under a low limit).
-  static char buffer[kBufferSize];
-  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kBufferSize);
-  std::size_t used = lead_length;  // at most kLongestHeader: print_roll_table()'s header
-  std::copy_n(lead, used, buffer);
-  std::uint16_t two_pairs[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
-  RowLabel label = row_label_at(first_row_start);
-  for (std::int32_t rows_left = std::max(end_row_start - first_row_start, 0) / kPairsPerRow;
-       rows_left > 0;) {
-    if (output_block - used < kGroupStoreReach) {
-      if (!out.write(buffer, static_cast<std::streamsize>(used))) {
-        return;
-      }
-      used = 0;
+  static char buffer[kOutputBlockSize];
+  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, sizeof buffer);
+  while (!parts.done()) {
+    if (!out.write(buffer, static_cast<std::streamsize>(parts.next_part(buffer, output_block)))) {
+      return;
     }
-    const int rows = std::min(rows_left, kRowsPerGroup);
-    const auto word_blocks = static_cast<std::size_t>(
-        (rows * kTwoPairsPerRow + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock);
-    for (std::size_t word_block = 0; word_block < word_blocks; ++word_block) {
-      roll(two_pairs + word_block * std::size_t{kTwoPairsPerBlock});
-    }
-    used += write_rows(buffer + used, two_pairs, rows, label);
-    rows_left -= rows;
   }
-  out.write(buffer, static_cast<std::streamsize>(used));
 }
 
 }  // namespace
@@ -108,22 +85,56 @@ void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_c
   print_roll_table(out, seed, roll_count, fastest_roll_path(), block_size);
 }
 
+RollTableParts::RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start,
+                               RollPath path)
+    : rows_left_(std::max(end_row_start - first_row_start, 0) / kPairsPerRow),
+      label_(row_label_at(first_row_start)),
+      roll_(roll_block_on(path)) {}
+
+RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollPath path)
+    : RollTableParts(0, roll_count > 0 ? rounded_roll_count(roll_count) : 0, path) {
+  rng::seed_generator(seed);
+  if (roll_count > 0) {
+    const int length =
+        std::snprintf(lead_, sizeof lead_, kHeaderFormat, static_cast<unsigned long>(seed),
+                      static_cast<long>(rounded_roll_count(roll_count)));
+    lead_length_ = std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof lead_ - 1);
+  }
+}
+
+RollTableParts RollTableParts::rows(std::int32_t first_row_start, std::int32_t end_row_start,
+                                    RollPath path) {
+  return RollTableParts(first_row_start, end_row_start, path);
+}
+
+std::size_t RollTableParts::next_part(char* buffer, std::size_t capacity) {
+  std::size_t used = lead_length_;
+  std::copy_n(lead_, used, buffer);
+  lead_length_ = 0;
+  std::uint16_t two_pairs[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
+  while (rows_left_ > 0 && capacity - used >= kGroupStoreReach) {
+    const int rows = std::min(rows_left_, kRowsPerGroup);
+    const auto word_blocks = static_cast<std::size_t>(
+        (rows * kTwoPairsPerRow + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock);
+    for (std::size_t word_block = 0; word_block < word_blocks; ++word_block) {
+      roll_(two_pairs + word_block * std::size_t{kTwoPairsPerBlock});
+    }
+    used += write_rows(buffer + used, two_pairs, rows, label_);
+    rows_left_ -= rows;
+  }
+  return used;
+}
+
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count, RollPath path,
                       std::size_t block_size) {
-  const std::int32_t rounded_count = rounded_roll_count(roll_count);
-  rng::seed_generator(seed);
-  char header[kLongestHeader];
-  const int length =
-      std::snprintf(header, sizeof header, kHeaderFormat, static_cast<unsigned long>(seed),
-                    static_cast<long>(rounded_count));
-  write_lead_and_rows(out, header,
-                      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof header - 1), 0,
-                      rounded_count, path, block_size);
+  RollTableParts parts(seed, roll_count, path);
+  write_parts(out, parts, block_size);
 }
 
 void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start,
                      RollPath path) {
-  write_lead_and_rows(out, "", 0, first_row_start, end_row_start, path, kOutputBlockSize);
+  RollTableParts parts = RollTableParts::rows(first_row_start, end_row_start, path);
+  write_parts(out, parts, kOutputBlockSize);
 }
 
 }  // namespace dice

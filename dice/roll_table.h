@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <ostream>
 
+#include "dice/roll_block.h"
+#include "dice/row_label.h"
+
 namespace dice {
 
 // The largest number of rolls a table holds: the largest multiple of ten in 32-bit signed range.
@@ -20,12 +23,52 @@ constexpr std::size_t kOutputBlockSize = std::size_t{1} << 18;
 // The smallest block the table is written in, whatever block size is asked for.
 constexpr std::size_t kSmallestOutputBlock = std::size_t{1} << 14;
 
+// Room for the longest header (ten digits each), with some to spare.
+constexpr std::size_t kLongestHeader = 64;
+
 // Rounds a positive `roll_count` up to a multiple of ten. Counts above kLargestRollCount, whose
 // rounding would leave the 32-bit range, give kLargestRollCount.
 std::int32_t rounded_roll_count(std::int32_t roll_count);
 
 // The number of bytes of the table for `seed` and `roll_count` (> 0) rolls: header and rows.
 std::uint64_t roll_table_size(std::uint32_t seed, std::int32_t roll_count);
+
+// The table a part at a time, into buffers that the caller gives: for a caller that takes the
+// text as it comes rather than through a stream (print_roll_table() writes these parts to its
+// stream). A part is the header, where the table starts, and then as many whole groups of rows as
+// the buffer holds. The generator is the process's one: only one table at a time is made, and it
+// must not be drawn from elsewhere until the table is done.
+class RollTableParts {
+ public:
+  // Seeds the generator with `seed`, for the table of `roll_count` rolls rounded up to whole rows
+  // of ten; a `roll_count` of 0 or less makes an empty table (no header either), as the program
+  // prints none. Rolls on `path`.
+  RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollPath path = fastest_roll_path());
+
+  // The rows whose row starts run from `first_row_start` up to, not including, `end_row_start`
+  // (multiples of ten), drawn from the generator as it stands, without a header: the part of the
+  // table after it (print_roll_rows(), roll_table_internal.h).
+  static RollTableParts rows(std::int32_t first_row_start, std::int32_t end_row_start,
+                             RollPath path);
+
+  // Writes the next part into `buffer`, which holds `capacity` bytes (at least
+  // kSmallestOutputBlock), and returns its length: the header if not given yet, then whole groups
+  // of rows while the room left holds all that a group may store. 0 once the whole table is
+  // given.
+  std::size_t next_part(char* buffer, std::size_t capacity);
+
+  // Whether the whole table has been given.
+  bool done() const { return lead_length_ == 0 && rows_left_ == 0; }
+
+ private:
+  RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start, RollPath path);
+
+  char lead_[kLongestHeader];  // the header, until the first part takes it
+  std::size_t lead_length_ = 0;
+  std::int32_t rows_left_;
+  RowLabel label_;
+  RollBlock roll_;
+};
 
 // Seeds the generator with `seed` and writes the table for `roll_count` (> 0) rolls, rounded up
 // to whole rows of ten, to `out`. Rows go out as they are rolled, in blocks of about `block_size`

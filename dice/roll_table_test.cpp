@@ -31,8 +31,10 @@ std::string table(std::uint32_t seed, std::int32_t roll_count,
 const struct {
   RollPath path;
   const char* name;
-} kRollPaths[] = {
-    {RollPath::kPortable, "portable"}, {RollPath::kAvx2, "avx2"}, {RollPath::kAvx512, "avx512"}};
+} kRollPaths[] = {{RollPath::kPortable, "portable"},
+                  {RollPath::kAvx2, "avx2"},
+                  {RollPath::kAvx512, "avx512"},
+                  {RollPath::kSimd128, "simd128"}};
 
 // The paths that this processor can take; the portable one is always among them.
 std::vector<RollPath> available_paths() {
@@ -238,6 +240,47 @@ TEST(RollTable, PrintsTheSameBytesInAnyBlockSize) {
     EXPECT_LE(output.largest, static_cast<std::streamsize>(block)) << block_size;
     EXPECT_GT(output.largest, static_cast<std::streamsize>(block) / 2) << block_size;
   }
+}
+
+// The table taken a part at a time, into buffers of any size from the smallest up, is the table;
+// each part fits its buffer, only the first holds the header, and every part but the last is more
+// than the buffer less the room a group of rows may need.
+TEST(RollTableParts, GiveTheTableInPartsThatFitTheBuffer) {
+  const std::string expected = reference_table(7, 100000);
+  for (const std::size_t capacity :
+       {kSmallestOutputBlock, std::size_t{20000}, kOutputBlockSize, kOutputBlockSize * 3}) {
+    std::vector<char> buffer(capacity);
+    RollTableParts parts(7, 99999);
+    std::string text;
+    std::vector<std::size_t> lengths;
+    while (!parts.done()) {
+      lengths.push_back(parts.next_part(buffer.data(), capacity));
+      text.append(buffer.data(), lengths.back());
+    }
+    EXPECT_EQ(parts.next_part(buffer.data(), capacity), 0u) << capacity;
+    EXPECT_TRUE(same_text(text, expected)) << capacity;
+    for (std::size_t part = 0; part < lengths.size(); ++part) {
+      EXPECT_LE(lengths[part], capacity) << capacity << ", part " << part;
+      if (part + 1 < lengths.size()) {
+        EXPECT_GT(lengths[part], capacity - 10500) << capacity << ", part " << part;
+      }
+    }
+  }
+}
+
+// A count of 0 or less is no table at all; the header is there for every positive one.
+TEST(RollTableParts, MakeNoTableForACountOfZeroOrLess) {
+  std::vector<char> buffer(kSmallestOutputBlock);
+  for (const std::int32_t roll_count : {0, -1, -2147483647 - 1}) {
+    RollTableParts parts(5, roll_count);
+    EXPECT_TRUE(parts.done()) << roll_count;
+    EXPECT_EQ(parts.next_part(buffer.data(), buffer.size()), 0u) << roll_count;
+  }
+  RollTableParts parts(5, 1);
+  EXPECT_FALSE(parts.done());
+  const std::size_t length = parts.next_part(buffer.data(), buffer.size());
+  EXPECT_EQ(std::string(buffer.data(), length), reference_table(5, 10));
+  EXPECT_TRUE(parts.done());
 }
 
 TEST(RollTable, StopsDrawingAtTheFirstFailedWrite) {

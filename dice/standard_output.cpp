@@ -20,11 +20,12 @@
 namespace dice {
 namespace {
 
-// The pipe size asked for: four large blocks.
-constexpr std::size_t kEnlargedPipeSize = 4 * kOutputBlockSize;
+// The pipe size asked for: four large blocks. This and the next are unused where the system has
+// no pipes to ask about (WASI), or cannot resize them.
+[[maybe_unused]] constexpr std::size_t kEnlargedPipeSize = 4 * kOutputBlockSize;
 
 // Where the system cannot tell a pipe's size, the usual one.
-constexpr std::size_t kUsualPipeSize = 1 << 16;
+[[maybe_unused]] constexpr std::size_t kUsualPipeSize = 1 << 16;
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #     x86_64 one;
 #   - the .zip holds dice.exe, its license, readme and manual;
 #   - every entry of the tarballs is owned by 0/0 without names, and the .zip records no owner.
+#   - the Node package holds the .wasm, and installed from its tarball into an empty folder, its
+#     command prints what the native program prints on the shared cases.
 # Installs what is missing.
 #
 #   scripts/check_release.sh FOLDER
@@ -37,6 +39,7 @@ expected=(SHA256SUMS "dice-$version.tar.gz" "dice-$version-win64.zip")
 for arch in amd64 arm64 armhf; do expected+=("dice_${version}_$arch.deb"); done
 for arch in x86_64 aarch64; do expected+=("dice-$version-1.$arch.rpm"); done
 for arch in x86_64 aarch64 armv7; do expected+=("dice-$version-linux-$arch.tar.gz"); done
+expected+=("dice-$version-wasi.wasm" "dice-$version-node.tgz")
 present=$(cd "$folder" && printf '%s\n' * | LC_ALL=C sort)
 if [ "$present" != "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; then
   fail "$folder holds: $(tr '\n' ' ' <<<"$present"), expected: ${expected[*]}"
@@ -149,6 +152,21 @@ for file in dice.exe LICENSE.txt README.txt dice-manual.txt; do
   grep -q "/$file\$" <<<"$listing" || fail "the .zip lacks $file"
 done
 echo "ok   dice-$version-win64.zip holds dice.exe, the license, the readme and the manual"
+
+# The WebAssembly program and the Node package: the package holds the same program, and, installed
+# from its tarball into an empty folder, its command prints what the native program prints.
+bash scripts/install_missing.sh nodejs
+mkdir "$work/node" "$work/user"
+tar -xzf "$folder/dice-$version-node.tgz" -C "$work/node"
+cmp -s "$work/node/package/dice.wasm" "$folder/dice-$version-wasi.wasm" ||
+  fail "the Node package holds another program than dice-$version-wasi.wasm"
+(cd "$work/user" && NPM_CONFIG_UPDATE_NOTIFIER=false npm install --offline --no-audit --no-fund \
+  --silent "$folder/dice-$version-node.tgz") || fail "dice-$version-node.tgz does not install"
+other=("$work/user/node_modules/.bin/dice")
+failures=0
+echo "== dice-$version-node.tgz, installed, compared with the native program"
+check_cases
+((failures == 0)) || fail "$failures output case(s) of the Node package differ"
 
 if ((status)); then
   echo "the release in $folder has faults" >&2

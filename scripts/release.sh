@@ -6,6 +6,8 @@
 #                                              the program linked statically (static-pie where the
 #                                              toolchain can), for any Linux distribution
 #   dice-VERSION-win64.zip                     for Windows
+#   dice-VERSION-wasi.wasm                     for any system with a WebAssembly runtime for WASI
+#   dice-VERSION-node.tgz                      the Node package (scripts/node_package.sh)
 #   dice-VERSION.tar.gz                        the sources
 #   SHA256SUMS                                 the checksums of all of them (sha256sum -c)
 # from the sources as they are, each a build of the program alone with the build's defaults, in
@@ -67,6 +69,19 @@ done
 make windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "$@"
 
 cp "$builds"/*/*.deb "$builds"/*/*.rpm "$builds"/*/dice-*.tar.gz "$builds"/*/*.zip "$folder"/
+
+# The WebAssembly program, for any system with a WASI runtime, and the Node package that runs it.
+bash scripts/install_missing.sh clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
+echo "== wasi"
+if ! { cmake -S . -B "$builds/wasi" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi.cmake" \
+  -DBUILD_TESTING=OFF "$@" && cmake --build "$builds/wasi" --parallel 2 &&
+  bash scripts/node_package.sh "$builds/wasi" "$folder"; } >"$builds/wasi.log" 2>&1; then
+  cat "$builds/wasi.log" >&2
+  exit 1
+fi
+version=$(sed -n 's/^project(dice VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+cp "$builds/wasi/dice.wasm" "$folder/dice-$version-wasi.wasm"
 # In the same order in every locale: by bytes, as the C locale sorts the names.
 (cd "$folder" && export LC_ALL=C && sha256sum -- * >SHA256SUMS)
 echo "== in $folder:"

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Builds dice for WebAssembly with WASI (cmake/wasm32-wasi.cmake) and the Node package from it, and
+# checks them against the native program:
+#   - the build takes no header of the host's (only the WASI sysroot's), and keeps C++ exceptions
+#     off even where the flags given turn them on;
+#   - the unit tests pass under Node (the path for WebAssembly's vectors among them);
+#   - the package, installed from its tarball into an empty folder, runs as `dice` and as `npx
+#     dice` and prints what the native program prints on the shared output cases (interactive ones
+#     included), with the same standard error (no warning of Node's) and exit status; gives back
+#     what it read ahead from a file to the next run; and reports a write error as the native
+#     program does; and its interface, imported by its name, gives the same table;
+#   - the package's JavaScript tests pass (node --test), none skipped.
+# Installs the compiler and libraries where they are missing; needs Node 20 or later and npm.
+# Arguments go to both cmake configurations (CI passes -DCMAKE_COMPILE_WARNING_AS_ERROR=ON).
+#
+#   scripts/wasm_check.sh [CMAKE ARGUMENTS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if ((node_major < 20)) || ! command -v npm >/dev/null; then
+  echo "needs Node 20 or later, with npm (this is Node $(node --version))" >&2
+  exit 1
+fi
+
+cmake -S . -B build-program -DBUILD_TESTING=OFF "$@" >/dev/null
+cmake --build build-program --parallel 2 >/dev/null
+rm -rf build-wasi
+cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=ON \
+  -DCMAKE_CXX_FLAGS=-fexceptions "$@" >/dev/null
+cmake --build build-wasi --parallel 2 >build-wasi/build.log 2>&1 || { cat build-wasi/build.log >&2; exit 1; }
+# The dependency files list every header each object took: the sysroot's are under build-wasi,
+# the compiler's own under its resource folder, GoogleTest's with its sources; any other under
+# /usr is the host's.
+leaked=$(find build-wasi -name '*.d' -exec cat {} + | tr -s ' ' '\n' | grep '^/usr/' |
+  grep -v -e '^/usr/lib/llvm-14/lib/clang/' -e '^/usr/src/googletest/' | sort -u || true)
+if [ -n "$leaked" ]; then
+  echo "the WebAssembly build took headers of the host: $leaked" >&2
+  exit 1
+fi
+echo "ok   built build-wasi/dice.wasm and dice_table.wasm, with the WASI sysroot's headers alone"
+
+# The unit tests, under Node, on the path for WebAssembly's vectors and the portable one, but the
+# slow one. One test expects the GNU C library's text for the quota's error, which the WASI C
+# library words otherwise ("Quota exceeded"): it is left out here.
+ctest --test-dir build-wasi -LE slow -E '^DiceRoller\.ClosesTheOutputOfARunThatWrote$' -j 2 \
+  >build-wasi/ctest.log 2>&1 || { cat build-wasi/ctest.log >&2; exit 1; }
+echo "ok   $(grep -o '[0-9]*% tests passed.*' build-wasi/ctest.log) (unit tests under Node)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tarball=$(bash scripts/node_package.sh build-wasi "$work/packed")
+mkdir "$work/user"
+(cd "$work/user" && NPM_CONFIG_UPDATE_NOTIFIER=false npm install --offline --no-audit --no-fund \
+  --silent "$tarball")
+echo "ok   $(basename "$tarball") installs into an empty folder"
+
+native=build-program/dice
+compare_errors=true
+crlf=false
+# shellcheck source=scripts/output_cases.sh
+source scripts/output_cases.sh
+for runner in "dice" "npx dice"; do
+  echo "== the package's command, run as: $runner"
+  if [ "$runner" = dice ]; then
+    other=("$work/user/node_modules/.bin/dice")
+  else
+    other=(env --chdir="$work/user" NPM_CONFIG_UPDATE_NOTIFIER=false npx --offline dice)
+  fi
+  check_cases
+done
+
+# Answers from a file: each run gives back what it read ahead, for the next run to read.
+answers=$work/answers.txt
+printf '1\n10\n\n2\n20\n\n' >"$answers"
+if cmp -s <({ "$native"; "$native"; } <"$answers") <({ "${other[@]}"; "${other[@]}"; } <"$answers"); then
+  echo "ok   two runs read one file of answers in turn"
+else
+  echo "FAIL two runs reading one file of answers"
+  failures=$((failures + 1))
+fi
+# A write error: the same message and status.
+native_status=0
+other_status=0
+"$native" 1 100 >/dev/full 2>"$work/native.err" || native_status=$?
+"${other[@]}" 1 100 >/dev/full 2>"$work/other.err" || other_status=$?
+if cmp -s "$work/native.err" "$work/other.err" && ((native_status == other_status && other_status == 1)); then
+  echo "ok   a write error: $(cat "$work/other.err"), status 1"
+else
+  echo "FAIL a write error: status $other_status, $(cat "$work/other.err")"
+  failures=$((failures + 1))
+fi
+# The installed package's interface, imported by its name, gives the same table.
+# shellcheck disable=SC2016 # JavaScript, not the shell's
+program='import { rollTable } from "dice";
+for await (const part of rollTable(process.argv[1], process.argv[2])) process.stdout.write(part);'
+if cmp -s <("$native" 3 100001) <(cd "$work/user" && node --input-type=module -e "$program" 3 100001); then
+  echo "ok   the installed package's rollTable gives the table"
+else
+  echo "FAIL the installed package's rollTable"
+  failures=$((failures + 1))
+fi
+if ((failures)); then
+  echo "$failures case(s) of the Node package differ from the native program" >&2
+  exit 1
+fi
+
+echo "== the package's JavaScript tests"
+results=$(cd build-wasi/node-package && DICE_NATIVE=$PWD/../../build-program/dice node --test test/ 2>&1) ||
+  { echo "$results" >&2; exit 1; }
+grep -qx '# skipped 0' <<<"$results" || { echo "$results" >&2; echo "tests were skipped" >&2; exit 1; }
+grep -x '# \(tests\|pass\) [0-9]*' <<<"$results"
+echo "the WebAssembly program and the Node package print what the native program prints"
