@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -227,6 +228,9 @@ void fail_to_close(std::ostream& out) {
   mark_stream_error(out, EDQUOT);
 }
 
+// The message for the reason fail_to_close() gives, in the C library's own words.
+const std::string kQuotaError = std::string("dice: write error: ") + std::strerror(EDQUOT) + "\n";
+
 // A run that wrote closes its output once, at the end, and a failure to close is a write error;
 // a run that wrote nothing leaves the output alone, and one whose write failed reports that alone.
 TEST(DiceRoller, ClosesTheOutputOfARunThatWrote) {
@@ -237,9 +241,9 @@ TEST(DiceRoller, ClosesTheOutputOfARunThatWrote) {
     int closes;
     std::string error;
   } cases[] = {
-      {{"1", "10"}, "", 1000, 1, "dice: write error: Disk quota exceeded\n"},
-      {{}, "1\n10\n\n", 1000, 1, "dice: write error: Disk quota exceeded\n"},
-      {{}, "1\n0\n", 1000, 1, "dice: write error: Disk quota exceeded\n"},  // the prompts
+      {{"1", "10"}, "", 1000, 1, kQuotaError},
+      {{}, "1\n10\n\n", 1000, 1, kQuotaError},
+      {{}, "1\n0\n", 1000, 1, kQuotaError},  // the prompts
       {{"1", "0"}, "", 1000, 0, ""},
       {{"1", "10"}, "", 10, 0, "dice: write error: No space left on device\n"},
   };

@@ -42,9 +42,8 @@ fi
 echo "ok   built build-wasi/dice.wasm and dice_table.wasm, with the WASI sysroot's headers alone"
 
 # The unit tests, under Node, on the path for WebAssembly's vectors and the portable one, but the
-# slow one. One test expects the GNU C library's text for the quota's error, which the WASI C
-# library words otherwise ("Quota exceeded"): it is left out here.
-ctest --test-dir build-wasi -LE slow -E '^DiceRoller\.ClosesTheOutputOfARunThatWrote$' -j 2 \
+# slow one.
+ctest --test-dir build-wasi -LE slow -j 2 \
   >build-wasi/ctest.log 2>&1 || { cat build-wasi/ctest.log >&2; exit 1; }
 echo "ok   $(grep -o '[0-9]*% tests passed.*' build-wasi/ctest.log) (unit tests under Node)"
 
