@@ -55,7 +55,8 @@ const chromiumArguments = [
 export const browserNames = ['chromium', 'firefox'];
 
 // Starts `name` (chromium or firefox) headless; resolves to the browser, whose close() also
-// removes its profile.
+// removes its profile. Firefox's downloads go to the folder browser.downloadFolder (in the
+// profile); Chromium's are set per session (Browser.setDownloadBehavior).
 export async function launch(name, options = {}) {
   const profile = mkdtempSync(join(tmpdir(), `dice-web-${name}-`));
   const browser = await puppeteer.launch(
@@ -73,9 +74,16 @@ export async function launch(name, options = {}) {
           executablePath: process.env.DICE_FIREFOX ?? '/usr/bin/firefox-esr',
           headless: true,
           userDataDir: profile,
+          extraPrefsFirefox: {
+            'browser.download.dir': join(profile, 'downloads'),
+            'browser.download.folderList': 2,
+            'browser.download.useDownloadDir': true,
+          },
           ...options,
         },
   );
+  // Firefox saves its downloads there, without asking.
+  browser.downloadFolder = join(profile, 'downloads');
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

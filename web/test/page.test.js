@@ -4,13 +4,12 @@
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/
 //
-// Chromium's downloads are saved into a folder and compared; Firefox's are read from the address
-// the page saves from (the file the page made).
+// Each browser saves its downloads into a folder of the test's, where they are compared.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { browserNames, launch, serve } from './browsers.js';
@@ -137,25 +136,12 @@ for (const name of browserNames) {
         await waitFor(() => (guid = [...begun.keys()].find((key) => !before.has(key) && finished.has(key))));
         return { bytes: readFileSync(join(downloads, guid)), name: begun.get(guid), size: end.max };
       }
-      // The page's policy lets it fetch nothing but its own files, so the file that its save link
-      // points to is read from the private file system, where the page made it.
-      const { text, fileName } = await page.evaluate(async () => {
-        const save = document.getElementById('save');
-        if (!save.href.startsWith('blob:')) {
-          throw new Error(`the save link points to ${save.href}`);
-        }
-        const root = await navigator.storage.getDirectory();
-        const folder = await root.getDirectoryHandle('tables');
-        let newest;
-        for await (const handle of folder.values()) {
-          const file = await handle.getFile();
-          if (handle.name.endsWith(`-${save.download}`) && !(newest?.lastModified > file.lastModified)) {
-            newest = file;
-          }
-        }
-        return { text: await newest.text(), fileName: save.download };
-      });
-      return { bytes: Buffer.from(text, 'latin1'), name: fileName, size: end.max };
+      const fileName = await page.$eval('#save', (save) => save.download);
+      const path = join(browser.downloadFolder, fileName);
+      await waitFor(() => existsSync(path) && statSync(path).size === end.max);
+      const bytes = readFileSync(path);
+      rmSync(path);
+      return { bytes, name: fileName, size: end.max };
     }
 
     test('the link shows the preview of the native table, and the download is its bytes', async () => {
@@ -233,6 +219,9 @@ for (const name of browserNames) {
       assert.equal(await page.$eval('#progress', (progress) => progress.value), end.value, 'the progress stays');
       assert.equal(await page.$eval('#download', (button) => button.disabled), false);
       assert.equal(begun.size, before, 'nothing is downloaded');
+      if (browser.downloadFolder) {
+        assert.deepEqual(existsSync(browser.downloadFolder) ? readdirSync(browser.downloadFolder) : [], []);
+      }
       await page.close();
     });
 
