@@ -3,7 +3,7 @@
 # in folders of different names, with a different umask, time zone, locale and time of day, and no
 # variable set by the builder, and checks that both give the same bytes: the three Debian
 # packages, the two RPM packages, the three static Linux tarballs, the Windows .zip, the .wasm, the
-# Node package, the source tarball and SHA256SUMS. Where something differs it shows how: with diffoscope (package
+# Node package, the web page's .zip, the source tarball and SHA256SUMS. Where something differs it shows how: with diffoscope (package
 # diffoscope-minimal) where it is installed, else with cmp. With KEEP_FOLDER, the first release
 # is left there, for scripts/check_release.sh.
 #
@@ -37,8 +37,8 @@ release "$second" 077 Pacific/Kiritimati de_DE.UTF-8
 
 mapfile -t made < <(cd "$first/release" && ls)
 differ=0
-if ((${#made[@]} != 13)); then
-  echo "FAIL expected 12 downloads and SHA256SUMS, found: ${made[*]}" >&2
+if ((${#made[@]} != 14)); then
+  echo "FAIL expected 13 downloads and SHA256SUMS, found: ${made[*]}" >&2
   differ=1
 fi
 if [ "$(cd "$second/release" && ls)" != "$(printf '%s\n' "${made[@]}")" ]; then

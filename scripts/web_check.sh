@@ -4,19 +4,14 @@
 # web/test/package-lock.json pins) against the native program (web/test/page.test.js): the
 # preview and the downloaded file on the shared output cases, the link, the keyboard alone, copy,
 # the progress bar and cancel, no long main-thread task while a 20M-roll table is made, offline use
-# and the note shown from a file. Also checks that the page names no other site. Installs what is
-# missing; needs Node 20 or later and npm. Arguments go to both cmake configurations.
+# and the note shown from a file (scripts/web_test.sh). Also checks that the page names no other
+# site. Installs what is missing. Arguments go to both cmake configurations.
 #
 #   scripts/web_check.sh [CMAKE ARGUMENTS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs chromium firefox-esr
-node_major=$(node -p 'process.versions.node.split(".")[0]')
-if ((node_major < 20)) || ! command -v npm >/dev/null; then
-  echo "needs Node 20 or later, with npm (this is Node $(node --version))" >&2
-  exit 1
-fi
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
 
 cmake -S . -B build-program -DBUILD_TESTING=OFF "$@" >/dev/null
 cmake --build build-program --parallel >/dev/null
@@ -39,10 +34,4 @@ fi
 grep -q "script-src 'self'" web/index.html || { echo "FAIL index.html has no content policy" >&2; exit 1; }
 echo "ok   the page names no other site, and its content policy allows none"
 
-(cd web/test && NPM_CONFIG_UPDATE_NOTIFIER=false npm ci --no-audit --no-fund --silent)
-results=$(DICE_NATIVE=$PWD/build-program/dice DICE_WEB_ROOT=$PWD/build-web \
-  node --test web/test/page.test.js 2>&1) || { echo "$results" >&2; exit 1; }
-grep -qx '# skipped 0' <<<"$results" || { echo "$results" >&2; echo "tests were skipped" >&2; exit 1; }
-grep -E '^ *(not )?ok ' <<<"$results"
-grep -x '# \(tests\|pass\) [0-9]*' <<<"$results"
-echo "the page shows and downloads what the native program prints, in Chromium and Firefox"
+bash scripts/web_test.sh build-web

@@ -14,12 +14,21 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { browserNames, launch, serve } from './browsers.js';
 
+// The browsers to test in (DICE_WEB_BROWSERS, separated by commas): both by default.
+const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
+for (const name of browsersTested) {
+  if (!browserNames.includes(name)) {
+    throw new Error(`DICE_WEB_BROWSERS names ${name}: the browsers are ${browserNames.join(', ')}`);
+  }
+}
+
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
 const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
 const previewRows = 1000;
 
 // The arguments of the shared output cases: a seed read from letters after digits, wrapped seeds,
-// counts of 0 and below (none printed), and tables larger than the preview.
+// counts of 0 and below (none printed), and tables larger than the preview; and numbers longer
+// than JavaScript's numbers hold exactly, which only the program's reader wraps right.
 const cases = [
   ['1', '25'],
   ['5489', '10'],
@@ -32,6 +41,7 @@ const cases = [
   ['5', '2147483648'],
   ['3', '100001'],
   ['7', '200000'],
+  ['99999999999999999999', '18446744073709551626'],
 ];
 // Those whose whole table is downloaded too.
 const downloaded = new Set(['1 25', '12abc 7xyz', '3 100001', '7 200000']);
@@ -91,7 +101,7 @@ function privateFiles(page) {
   });
 }
 
-for (const name of browserNames) {
+for (const name of browsersTested) {
   describe(name, () => {
     let server;
     let browser;
@@ -122,6 +132,12 @@ for (const name of browserNames) {
         rmSync(downloads, { recursive: true, force: true });
       }
     });
+
+    // The files in Firefox's download folder.
+    function downloadedFiles() {
+      const folder = browser.downloadFolder;
+      return folder && existsSync(folder) ? readdirSync(folder).sort() : [];
+    }
 
     // Clicks the download button and waits for the file; returns its bytes and the file name the
     // page gave it.
@@ -205,6 +221,7 @@ for (const name of browserNames) {
     test('cancelling stops the work and removes its file', async () => {
       const page = await browser.newPage();
       const before = begun.size;
+      const folderBefore = downloadedFiles();
       await page.goto(tableAddress(server.url, '1', '2147483640'));
       await shown(page, server.url, '1', '2147483640');
       await page.click('#download');
@@ -219,9 +236,7 @@ for (const name of browserNames) {
       assert.equal(await page.$eval('#progress', (progress) => progress.value), end.value, 'the progress stays');
       assert.equal(await page.$eval('#download', (button) => button.disabled), false);
       assert.equal(begun.size, before, 'nothing is downloaded');
-      if (browser.downloadFolder) {
-        assert.deepEqual(existsSync(browser.downloadFolder) ? readdirSync(browser.downloadFolder) : [], []);
-      }
+      assert.deepEqual(downloadedFiles(), folderBefore, 'nothing is downloaded');
       await page.close();
     });
 
@@ -244,8 +259,12 @@ for (const name of browserNames) {
         const sampling = setInterval(async () => {
           seen.push(await page.$eval('#progress', (progress) => progress.value).catch(() => 0));
         }, 20);
-        const file = await download(page);
-        clearInterval(sampling);
+        let file;
+        try {
+          file = await download(page);
+        } finally {
+          clearInterval(sampling);
+        }
         assert.equal(file.bytes.length, file.size);
         assert.ok(file.bytes.equals(expected('1', '20000000')));
         assert.ok(seen.some((value) => value > 0 && value < file.size), `progress seen: ${seen.length} samples`);
@@ -267,10 +286,13 @@ for (const name of browserNames) {
     test('once loaded, the page works offline', async () => {
       const own = await serve(root);
       const page = await browser.newPage();
-      await page.goto(tableAddress(own.url, '1', '25'));
-      await shown(page, own.url, '1', '25');
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
-      await own.close();
+      try {
+        await page.goto(tableAddress(own.url, '1', '25'));
+        await shown(page, own.url, '1', '25');
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+      } finally {
+        await own.close();
+      }
       await page.goto(tableAddress(own.url, '3', '100001'));
       assert.equal(await shown(page, own.url, '3', '100001'), expectedPreview('3', '100001'));
       const file = await download(page);
