@@ -8,7 +8,7 @@
 #     dice` and prints what the native program prints on the shared output cases (interactive ones
 #     included), with the same standard error (no warning of Node's) and exit status; gives back
 #     what it read ahead from a file to the next run; and reports a write error as the native
-#     program does;
+#     program does; and its interface, imported by its name, gives the same table;
 #   - the package's JavaScript tests pass (node --test), none skipped.
 # Installs the compiler and libraries where they are missing; needs Node 20 or later and npm.
 # Arguments go to both cmake configurations (CI passes -DCMAKE_COMPILE_WARNING_AS_ERROR=ON).
@@ -89,6 +89,16 @@ if cmp -s "$work/native.err" "$work/other.err" && ((native_status == other_statu
   echo "ok   a write error: $(cat "$work/other.err"), status 1"
 else
   echo "FAIL a write error: status $other_status, $(cat "$work/other.err")"
+  failures=$((failures + 1))
+fi
+# The installed package's interface, imported by its name, gives the same table.
+# shellcheck disable=SC2016 # JavaScript, not the shell's
+program='import { rollTable } from "dice";
+for await (const part of rollTable(process.argv[1], process.argv[2])) process.stdout.write(part);'
+if cmp -s <("$native" 3 100001) <(cd "$work/user" && node --input-type=module -e "$program" 3 100001); then
+  echo "ok   the installed package's rollTable gives the table"
+else
+  echo "FAIL the installed package's rollTable"
   failures=$((failures + 1))
 fi
 if ((failures)); then
