@@ -11,7 +11,7 @@
 
 import { execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { createReadStream, createWriteStream, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { createReadStream, createWriteStream, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch, serve } from '../web/test/browsers.js';
@@ -107,6 +107,7 @@ function sampleMemory(root) {
 const nativeFile = join(work, 'native.txt');
 const server = await serve(resolve(pageArgument));
 const downloads = join(work, 'downloads');
+mkdirSync(downloads);
 const browser = await launch('chromium');
 const pid = browser.process().pid;
 const session = await browser.target().createCDPSession();
