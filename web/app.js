@@ -159,6 +159,7 @@ function showProgress(written, size) {
 }
 
 function endJob(message) {
+  $('progress-label').textContent = 'The file';
   job.worker.terminate();
   job = null;
   cancelButton.hidden = true;
@@ -183,6 +184,7 @@ async function startDownload() {
   downloadButton.disabled = true;
   saved.hidden = true;
   progressBox.hidden = false;
+  $('progress-label').textContent = 'Making the file';
   cancelButton.hidden = false;
   showProgress(0, size);
   worker.onmessage = ({ data }) => {
