@@ -15,7 +15,9 @@
 #   - the .zip holds dice.exe, its license, readme and manual;
 #   - every entry of the tarballs is owned by 0/0 without names, and the .zip records no owner.
 #   - the Node package holds the .wasm, and installed from its tarball into an empty folder, its
-#     command prints what the native program prints on the shared cases.
+#     command prints what the native program prints on the shared cases;
+#   - the web page's .zip, unpacked, shows and downloads in headless Chromium what the native
+#     program prints (scripts/web_test.sh).
 # Installs what is missing.
 #
 #   scripts/check_release.sh FOLDER
@@ -39,7 +41,7 @@ expected=(SHA256SUMS "dice-$version.tar.gz" "dice-$version-win64.zip")
 for arch in amd64 arm64 armhf; do expected+=("dice_${version}_$arch.deb"); done
 for arch in x86_64 aarch64; do expected+=("dice-$version-1.$arch.rpm"); done
 for arch in x86_64 aarch64 armv7; do expected+=("dice-$version-linux-$arch.tar.gz"); done
-expected+=("dice-$version-wasi.wasm" "dice-$version-node.tgz")
+expected+=("dice-$version-wasi.wasm" "dice-$version-node.tgz" "dice-$version-web.zip")
 present=$(cd "$folder" && printf '%s\n' * | LC_ALL=C sort)
 if [ "$present" != "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; then
   fail "$folder holds: $(tr '\n' ' ' <<<"$present"), expected: ${expected[*]}"
@@ -167,6 +169,19 @@ failures=0
 echo "== dice-$version-node.tgz, installed, compared with the native program"
 check_cases
 ((failures == 0)) || fail "$failures output case(s) of the Node package differ"
+
+# The web page: its .zip holds one folder with the page and the same table module as the Node
+# package, and, served from that folder, the page shows and downloads in Chromium what the native
+# program prints.
+unzip -q "$folder/dice-$version-web.zip" -d "$work/web"
+page=$work/web/dice-$version-web
+for file in index.html app.js table-worker.js dice-table.js wasi-imports.js sw.js style.css LICENSE; do
+  [ -f "$page/$file" ] || fail "dice-$version-web.zip lacks $file"
+done
+cmp -s "$page/dice_table.wasm" "$work/node/package/dice_table.wasm" ||
+  fail "the page holds another dice_table.wasm than the Node package"
+echo "== dice-$version-web.zip, served, in Chromium"
+bash scripts/web_test.sh "$page" chromium || fail "the page of dice-$version-web.zip differs"
 
 if ((status)); then
   echo "the release in $folder has faults" >&2

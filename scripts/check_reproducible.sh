@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes every download of a release twice (scripts/release.sh) and checks that both give the same
 # bytes: the three Debian packages, the two RPM packages, the three static Linux tarballs, the
-# Windows .zip, the .wasm, the Node package, the source tarball and SHA256SUMS. The two builders differ in all that could leak
-# into a download:
+# Windows .zip, the .wasm, the Node package, the web page's .zip, the source tarball and
+# SHA256SUMS. The two builders differ in all that could leak into a download:
 #   - the first is the user running this (root), in a clone of the last commit, with umask 022,
 #     time zone UTC, locale C.UTF-8 and no variable of the caller's set;
 #   - the second is another user (nobody), minutes later, who unpacks the first release's source
@@ -80,8 +80,8 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
 
 mapfile -t made < <(cd "$first/release" && ls)
 differ=0
-if ((${#made[@]} != 13)); then
-  echo "FAIL expected 12 downloads and SHA256SUMS, found: ${made[*]}" >&2
+if ((${#made[@]} != 14)); then
+  echo "FAIL expected 13 downloads and SHA256SUMS, found: ${made[*]}" >&2
   differ=1
 fi
 if [ "$(cd "$second/release" && ls)" != "$(printf '%s\n' "${made[@]}")" ]; then

@@ -8,6 +8,7 @@
 #   dice-VERSION-win64.zip                     for Windows
 #   dice-VERSION-wasi.wasm                     for any system with a WebAssembly runtime for WASI
 #   dice-VERSION-node.tgz                      the Node package (scripts/node_package.sh)
+#   dice-VERSION-web.zip                       the web page (scripts/web_page.sh)
 #   dice-VERSION.tar.gz                        the sources
 #   SHA256SUMS                                 the checksums of all of them (sha256sum -c)
 # from the sources as they are, each a build of the program alone with the build's defaults, in
@@ -72,7 +73,7 @@ cp "$builds"/*/*.deb "$builds"/*/*.rpm "$builds"/*/dice-*.tar.gz "$builds"/*/*.z
 
 # The WebAssembly program, for any system with a WASI runtime, and the Node package that runs it.
 bash scripts/install_missing.sh clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs zip
 echo "== wasi"
 if ! { cmake -S . -B "$builds/wasi" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi.cmake" \
   -DBUILD_TESTING=OFF "$@" && cmake --build "$builds/wasi" --parallel 2 &&
@@ -82,6 +83,12 @@ if ! { cmake -S . -B "$builds/wasi" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wa
 fi
 version=$(sed -n 's/^project(dice VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 cp "$builds/wasi/dice.wasm" "$folder/dice-$version-wasi.wasm"
+# The web page, on the same build's dice_table.wasm.
+if ! bash scripts/web_page.sh "$builds/wasi" "$builds/web/dice-$version-web" \
+  "$folder/dice-$version-web.zip" >"$builds/web.log" 2>&1; then
+  cat "$builds/web.log" >&2
+  exit 1
+fi
 # In the same order in every locale: by bytes, as the C locale sorts the names.
 (cd "$folder" && export LC_ALL=C && sha256sum -- * >SHA256SUMS)
 echo "== in $folder:"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the web page (scripts/web_page.sh) from the WebAssembly build and checks it in headless
+# Chromium and Firefox (Debian's chromium and firefox-esr, driven by the puppeteer-core that
+# web/test/package-lock.json pins) against the native program (web/test/page.test.js): the
+# preview and the downloaded file on the shared output cases, the link, the keyboard alone, copy,
+# the progress bar and cancel, no long main-thread task while a 20M-roll table is made, offline use
+# and the note shown from a file (scripts/web_test.sh). Also checks that the page names no other
+# site. Installs what is missing. Arguments go to both cmake configurations.
+#
+#   scripts/web_check.sh [CMAKE ARGUMENTS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+
+cmake -S . -B build-program -DBUILD_TESTING=OFF "$@" >/dev/null
+cmake --build build-program --parallel >/dev/null
+# The WebAssembly build folder that scripts/wasm_check.sh leaves, where there is one: only the
+# table's module is built here.
+if [ -f build-wasi/CMakeCache.txt ]; then
+  cmake -S . -B build-wasi "$@" >/dev/null
+else
+  cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=OFF "$@" >/dev/null
+fi
+cmake --build build-wasi --parallel --target dice_table >/dev/null
+bash scripts/web_page.sh build-wasi build-web >/dev/null
+echo "ok   assembled the page in build-web"
+
+# The page loads nothing from another site: no address in its files but its own.
+if grep -nE '(https?:)?//[a-z0-9.-]+\.[a-z]{2,}' web/*.html web/*.js web/*.css; then
+  echo "FAIL the page's files name another site (above)" >&2
+  exit 1
+fi
+grep -q "script-src 'self'" web/index.html || { echo "FAIL index.html has no content policy" >&2; exit 1; }
+echo "ok   the page names no other site, and its content policy allows none"
+
+bash scripts/web_test.sh build-web

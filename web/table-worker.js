@@ -1,0 +1,82 @@
+// The page's worker: makes tables off the main thread, with the program's own code
+// (dice-table.js). Two jobs, each answered by messages to the page:
+//   {type: 'preview', id, seed, rolls, rows}: the header and the first `rows` rows, as text;
+//       answers {type: 'preview', id, size, text, whole}, `whole` when the text is the table.
+//   {type: 'file', id, seed, rolls, name}: the whole table into the file `name` of the origin's
+//       private file system (folder "tables"), written a part at a time through a synchronous
+//       access handle, so that memory stays the same for any count; answers {type: 'progress',
+//       id, written, size} as it goes and {type: 'done', id, size} at the end.
+// A failure answers {type: 'error', id, message}. A file job is cancelled by ending its worker.
+
+import { openTable } from './dice-table.js';
+
+const progressInterval = 50; // milliseconds between progress messages
+const lineFeed = 10;
+
+async function preview({ id, seed, rolls, rows }) {
+  const { size, pull } = await openTable(seed, rolls);
+  const lines = rows + 2; // the header's two lines, then the rows
+  const decoder = new TextDecoder('latin1');
+  let text = '';
+  let linesSeen = 0;
+  for (let part = pull(); part !== null; part = pull()) {
+    let end = 0;
+    while (end < part.length && linesSeen < lines) {
+      const next = part.indexOf(lineFeed, end);
+      if (next < 0) {
+        end = part.length;
+      } else {
+        end = next + 1;
+        linesSeen++;
+      }
+    }
+    text += decoder.decode(part.subarray(0, end));
+    if (linesSeen === lines) {
+      break;
+    }
+  }
+  postMessage({ type: 'preview', id, size, text, whole: text.length === size });
+}
+
+async function writeFile({ id, seed, rolls, name }) {
+  const { size, pull } = await openTable(seed, rolls);
+  const root = await navigator.storage.getDirectory();
+  const folder = await root.getDirectoryHandle('tables', { create: true });
+  const handle = await folder.getFileHandle(name, { create: true });
+  const file = await handle.createSyncAccessHandle();
+  try {
+    file.truncate(0);
+    let written = 0;
+    let reported = performance.now();
+    for (let part = pull(); part !== null; part = pull()) {
+      const length = file.write(part, { at: written });
+      if (length !== part.length) {
+        throw new Error(`wrote ${written + length} of ${size} bytes: the disk or the site's storage is full`);
+      }
+      written += length;
+      const now = performance.now();
+      if (now - reported >= progressInterval) {
+        postMessage({ type: 'progress', id, written, size });
+        reported = now;
+      }
+    }
+    file.flush();
+    postMessage({ type: 'progress', id, written, size });
+  } catch (error) {
+    file.close();
+    await folder.removeEntry(name).catch(() => {});
+    throw error;
+  }
+  file.close();
+  postMessage({ type: 'done', id, size });
+}
+
+const jobs = { preview, file: writeFile };
+
+onmessage = async ({ data }) => {
+  try {
+    await jobs[data.type](data);
+  } catch (error) {
+    postMessage({ type: 'error', id: data.id, message: String(error?.message ?? error) });
+  }
+};

@@ -1,0 +1,93 @@
+// What the page's tests and its benchmark share: a static web server on the loopback address for
+// the assembled page, and headless Chromium and Firefox (Debian's packages) started through
+// puppeteer-core, each with a new profile that is removed when the browser is closed.
+
+import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves the files of `root` on 127.0.0.1 at a free port; resolves to {url, close()}.
+export async function serve(root) {
+  const server = createServer(async (request, response) => {
+    let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (path.endsWith('/')) {
+      path += 'index.html';
+    }
+    try {
+      const body = await readFile(join(root, normalize(path)));
+      response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
+  };
+}
+
+// Chromium as root, without a sandbox, with nothing that reaches out to the network by itself.
+const chromiumArguments = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export const browserNames = ['chromium', 'firefox'];
+
+// Starts `name` (chromium or firefox) headless; resolves to the browser, whose close() also
+// removes its profile. Firefox's downloads go to the folder browser.downloadFolder (in the
+// profile); Chromium's are set per session (Browser.setDownloadBehavior).
+export async function launch(name, options = {}) {
+  const profile = mkdtempSync(join(tmpdir(), `dice-web-${name}-`));
+  const browser = await puppeteer.launch(
+    name === 'chromium'
+      ? {
+          browser: 'chrome',
+          executablePath: process.env.DICE_CHROMIUM ?? '/usr/bin/chromium',
+          headless: true,
+          userDataDir: profile,
+          args: chromiumArguments,
+          ...options,
+        }
+      : {
+          browser: 'firefox',
+          executablePath: process.env.DICE_FIREFOX ?? '/usr/bin/firefox-esr',
+          headless: true,
+          userDataDir: profile,
+          extraPrefsFirefox: {
+            'browser.download.dir': join(profile, 'downloads'),
+            'browser.download.folderList': 2,
+            'browser.download.useDownloadDir': true,
+          },
+          ...options,
+        },
+  );
+  // Firefox saves its downloads there, without asking.
+  browser.downloadFolder = join(profile, 'downloads');
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}

@@ -1,0 +1,313 @@
+// The page in headless Chromium and Firefox, against the native program: its preview, its
+// download, its link, its progress and cancel, the keyboard alone, no long task on the main thread
+// while a large table is made, offline use once loaded, and the note shown from a file.
+//
+//   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/
+//
+// Each browser saves its downloads into a folder of the test's, where they are compared.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { browserNames, launch, serve } from './browsers.js';
+
+// The browsers to test in (DICE_WEB_BROWSERS, separated by commas): both by default.
+const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
+for (const name of browsersTested) {
+  if (!browserNames.includes(name)) {
+    throw new Error(`DICE_WEB_BROWSERS names ${name}: the browsers are ${browserNames.join(', ')}`);
+  }
+}
+
+const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
+const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+const previewRows = 1000;
+
+// The arguments of the shared output cases: a seed read from letters after digits, wrapped seeds,
+// counts of 0 and below (none printed), and tables larger than the preview; and numbers longer
+// than JavaScript's numbers hold exactly, which only the program's reader wraps right.
+const cases = [
+  ['1', '25'],
+  ['5489', '10'],
+  ['0', '1'],
+  ['-1', '10'],
+  ['4294967296', '10'],
+  ['12abc', '7xyz'],
+  ['5', '0'],
+  ['5', '-3'],
+  ['5', '2147483648'],
+  ['3', '100001'],
+  ['7', '200000'],
+  ['99999999999999999999', '18446744073709551626'],
+];
+// Those whose whole table is downloaded too.
+const downloaded = new Set(['1 25', '12abc 7xyz', '3 100001', '7 200000']);
+
+const expectedCache = new Map();
+function expected(seed, rolls) {
+  const key = `${seed} ${rolls}`;
+  if (!expectedCache.has(key)) {
+    expectedCache.set(key, execFileSync(native, [seed, rolls], { maxBuffer: 1 << 30 }));
+  }
+  return expectedCache.get(key);
+}
+
+// What the preview must show: the header and the first rows of the native program's table.
+function expectedPreview(seed, rolls) {
+  const lines = expected(seed, rolls).toString('latin1').split(/(?<=\n)/);
+  return lines.slice(0, previewRows + 2).join('');
+}
+
+function tableAddress(base, seed, rolls) {
+  const address = new URL(base);
+  address.search = new URLSearchParams({ seed, rolls }).toString();
+  return address.href;
+}
+
+// Waits until the page shows the table for `seed` and `rolls`.
+async function shown(page, base, seed, rolls) {
+  const address = tableAddress(base, seed, rolls);
+  await page.waitForFunction(
+    (href) => document.getElementById('link').href === href && document.getElementById('summary').textContent !== '',
+    { timeout: 20000 },
+    address,
+  );
+  return page.$eval('#preview', (element) => element.textContent);
+}
+
+// Waits for the file job to end; returns the progress bar's value, its end, and the status text.
+async function jobEnd(page, timeout = 120000) {
+  await page.waitForFunction(() => document.getElementById('cancel').hidden, { timeout });
+  return page.evaluate(() => ({
+    value: document.getElementById('progress').value,
+    max: document.getElementById('progress').max,
+    status: document.getElementById('progress-text').textContent,
+  }));
+}
+
+// The names of the files in the page's private file system folder.
+function privateFiles(page) {
+  return page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const folder = await root.getDirectoryHandle('tables', { create: true });
+    const names = [];
+    for await (const name of folder.keys()) {
+      names.push(name);
+    }
+    return names;
+  });
+}
+
+for (const name of browsersTested) {
+  describe(name, () => {
+    let server;
+    let browser;
+    let downloads; // Chromium: the folder, and the downloads begun and finished
+    const begun = new Map();
+    const finished = new Set();
+
+    before(async () => {
+      server = await serve(root);
+      browser = await launch(name);
+      if (name === 'chromium') {
+        downloads = mkdtempSync(join(tmpdir(), 'dice-web-downloads-'));
+        const session = await browser.target().createCDPSession();
+        await session.send('Browser.setDownloadBehavior', {
+          behavior: 'allowAndName',
+          downloadPath: downloads,
+          eventsEnabled: true,
+        });
+        session.on('Browser.downloadWillBegin', ({ guid, suggestedFilename }) => begun.set(guid, suggestedFilename));
+        session.on('Browser.downloadProgress', ({ guid, state }) => state === 'completed' && finished.add(guid));
+      }
+    });
+
+    after(async () => {
+      await browser?.close();
+      await server?.close();
+      if (downloads) {
+        rmSync(downloads, { recursive: true, force: true });
+      }
+    });
+
+    // The files in Firefox's download folder.
+    function downloadedFiles() {
+      const folder = browser.downloadFolder;
+      return folder && existsSync(folder) ? readdirSync(folder).sort() : [];
+    }
+
+    // Clicks the download button and waits for the file; returns its bytes and the file name the
+    // page gave it.
+    async function download(page) {
+      const before = new Set(begun.keys());
+      await page.click('#download');
+      const end = await jobEnd(page);
+      assert.match(end.status, /^Done/);
+      assert.equal(end.value, end.max, 'the progress bar reaches its end');
+      if (name === 'chromium') {
+        let guid;
+        await waitFor(() => (guid = [...begun.keys()].find((key) => !before.has(key) && finished.has(key))));
+        return { bytes: readFileSync(join(downloads, guid)), name: begun.get(guid), size: end.max };
+      }
+      const fileName = await page.$eval('#save', (save) => save.download);
+      const path = join(browser.downloadFolder, fileName);
+      await waitFor(() => existsSync(path) && statSync(path).size === end.max);
+      const bytes = readFileSync(path);
+      rmSync(path);
+      return { bytes, name: fileName, size: end.max };
+    }
+
+    test('the link shows the preview of the native table, and the download is its bytes', async () => {
+      const page = await browser.newPage();
+      for (const [seed, rolls] of cases) {
+        const key = `${seed} ${rolls}`;
+        await page.goto(tableAddress(server.url, seed, rolls));
+        assert.equal(await shown(page, server.url, seed, rolls), expectedPreview(seed, rolls), `preview of ${key}`);
+        const empty = expected(seed, rolls).length === 0;
+        assert.equal(await page.$eval('#download', (button) => button.disabled), empty, `download offered for ${key}`);
+        if (downloaded.has(key)) {
+          const file = await download(page);
+          assert.ok(file.bytes.equals(expected(seed, rolls)), `downloaded table of ${key}`);
+          const header = expected(seed, rolls).toString('latin1').match(/^RNG Seed = (\d+)\nNumber of rolls = (\d+)\n/);
+          assert.equal(file.name, `dice-${header[1]}-${header[2]}.txt`);
+        }
+      }
+      await page.close();
+    });
+
+    test('by keyboard alone: fields, show, link, copy', async () => {
+      const page = await browser.newPage();
+      await page.goto(server.url);
+      await shown(page, server.url, '1', '25');
+      for (let i = 0; i < 10 && (await page.evaluate(() => document.activeElement.id)) !== 'seed'; i++) {
+        await page.keyboard.press('Tab');
+      }
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'seed');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.type('-1');
+      await page.keyboard.press('Tab');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.type('12500');
+      await page.keyboard.press('Enter');
+      const text = await shown(page, server.url, '-1', '12500');
+      assert.equal(text, expectedPreview('-1', '12500'));
+      assert.equal(page.url(), tableAddress(server.url, '-1', '12500'), 'the address holds the table');
+      // The link, opened elsewhere, shows the same table.
+      const other = await browser.newPage();
+      await other.goto(await page.$eval('#link', (link) => link.href));
+      assert.equal(await shown(other, server.url, '-1', '12500'), text);
+      await other.close();
+      if (name === 'chromium') {
+        await browser.defaultBrowserContext().overridePermissions(new URL(server.url).origin, [
+          'clipboard-read',
+          'clipboard-write',
+          'clipboard-sanitized-write',
+        ]);
+        await page.focus('#copy');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => document.getElementById('copy').textContent === 'Copied');
+        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
+      }
+      await page.close();
+    });
+
+    test('cancelling stops the work and removes its file', async () => {
+      const page = await browser.newPage();
+      const before = begun.size;
+      const folderBefore = downloadedFiles();
+      await page.goto(tableAddress(server.url, '1', '2147483640'));
+      await shown(page, server.url, '1', '2147483640');
+      await page.click('#download');
+      await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
+      await page.click('#cancel');
+      const end = await jobEnd(page);
+      assert.match(end.status, /^Cancelled/);
+      assert.ok(end.value < end.max);
+      await waitFor(async () => (await privateFiles(page)).length === 0);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.deepEqual(await privateFiles(page), [], 'no file is made after the cancel');
+      assert.equal(await page.$eval('#progress', (progress) => progress.value), end.value, 'the progress stays');
+      assert.equal(await page.$eval('#download', (button) => button.disabled), false);
+      assert.equal(begun.size, before, 'nothing is downloaded');
+      assert.deepEqual(downloadedFiles(), folderBefore, 'nothing is downloaded');
+      await page.close();
+    });
+
+    if (name === 'chromium') {
+      test('no main-thread task of 100 ms or more while a 20M-roll table is made', async () => {
+        const page = await browser.newPage();
+        await page.evaluateOnNewDocument(() => {
+          window.longTasks = [];
+          new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+              window.longTasks.push(entry.duration);
+            }
+          }).observe({ type: 'longtask', buffered: true });
+        });
+        await page.goto(tableAddress(server.url, '1', '20000000'));
+        await shown(page, server.url, '1', '20000000');
+        await page.evaluate(() => (window.longTasks = []));
+        // The progress is seen between its start and its end.
+        const seen = [];
+        const sampling = setInterval(async () => {
+          seen.push(await page.$eval('#progress', (progress) => progress.value).catch(() => 0));
+        }, 20);
+        let file;
+        try {
+          file = await download(page);
+        } finally {
+          clearInterval(sampling);
+        }
+        assert.equal(file.bytes.length, file.size);
+        assert.ok(file.bytes.equals(expected('1', '20000000')));
+        assert.ok(seen.some((value) => value > 0 && value < file.size), `progress seen: ${seen.length} samples`);
+        const longTasks = await page.evaluate(() => window.longTasks);
+        assert.ok(longTasks.every((duration) => duration < 100), `long tasks: ${longTasks.join(', ')} ms`);
+        await page.close();
+      });
+
+      test('opened from a file, the page says that it needs a server', async () => {
+        const page = await browser.newPage();
+        await page.goto(`file://${join(root, 'index.html')}`);
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        assert.equal(await page.$eval('#needs-server', (note) => note.hidden), false);
+        assert.equal(await page.$eval('#table-form', (form) => form.hidden), true);
+        await page.close();
+      });
+    }
+
+    test('once loaded, the page works offline', async () => {
+      const own = await serve(root);
+      const page = await browser.newPage();
+      try {
+        await page.goto(tableAddress(own.url, '1', '25'));
+        await shown(page, own.url, '1', '25');
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+      } finally {
+        await own.close();
+      }
+      await page.goto(tableAddress(own.url, '3', '100001'));
+      assert.equal(await shown(page, own.url, '3', '100001'), expectedPreview('3', '100001'));
+      const file = await download(page);
+      assert.ok(file.bytes.equals(expected('3', '100001')));
+      await page.close();
+    });
+  });
+}
+
+async function waitFor(condition, timeout = 30000) {
+  const end = Date.now() + timeout;
+  while (!(await condition())) {
+    if (Date.now() > end) {
+      throw new Error('timed out');
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
