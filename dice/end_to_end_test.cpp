@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "dice/roll_counts.h"
 #include "testing/child_process.h"
 #include "testing/reference_table.h"
 #include "testing/same_text.h"
@@ -40,6 +42,27 @@ TEST(CommandLine, PrintsTheTableAndExitsZero) {
     EXPECT_TRUE(same_text(run.output, c.expected)) << ::testing::PrintToString(c.args);
     EXPECT_EQ(run.end.exit_status, 0);
     EXPECT_EQ(run.error, "");
+  }
+}
+
+// The counts of a table's rolls, made without its text, are those of the table the program
+// prints, pair by pair.
+TEST(CommandLine, PrintsTheTableWhoseRollsTheCountsCount) {
+  for (const auto& table : {std::pair<std::uint32_t, std::int32_t>{3, 777771},
+                            std::pair<std::uint32_t, std::int32_t>{4294967295u, 1}}) {
+    const ChildRun run =
+        run_child(kDice, {std::to_string(table.first), std::to_string(table.second)});
+    std::uint32_t printed[dice::kPairKinds] = {};
+    for (std::size_t dash = run.output.find('-'); dash != std::string::npos;
+         dash = run.output.find('-', dash + 1)) {
+      ++printed[(run.output[dash - 1] - '1') * 6 + (run.output[dash + 1] - '1')];
+    }
+    static dice::RollCounts counts;
+    dice::start_roll_counts(counts, table.first, table.second);
+    dice::count_rolls(counts, counts.roll_count);
+    for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+      EXPECT_EQ(counts.pairs[pair], printed[pair]) << table.first << ", pair " << pair;
+    }
   }
 }
 

@@ -2,70 +2,61 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dice/roll_table.h"
 
 namespace dice {
 namespace {
 
-// The counts of the pairs in the table the program prints for `seed` and `roll_count`, read from
-// its text: every "a-b" after a row's label.
-struct TextCounts {
-  std::uint32_t pairs[kPairKinds] = {};
-  std::int32_t rolls = 0;
-};
-TextCounts count_printed_table(std::uint32_t seed, std::int32_t roll_count) {
+// The pairs of the table the program prints for `seed` and `roll_count`, by their index, in
+// order, read from its text: every "a-b" after a row's label.
+std::vector<int> printed_pairs(std::uint32_t seed, std::int32_t roll_count) {
   std::ostringstream out;
   print_roll_table(out, seed, roll_count);
   const std::string text = out.str();
-  TextCounts counts;
+  std::vector<int> pairs;
   for (std::size_t dash = text.find('-'); dash != std::string::npos;
        dash = text.find('-', dash + 1)) {
-    const int first = text[dash - 1] - '1';
-    const int second = text[dash + 1] - '1';
-    ++counts.pairs[first * 6 + second];
-    ++counts.rolls;
+    pairs.push_back((text[dash - 1] - '1') * 6 + (text[dash + 1] - '1'));
   }
-  return counts;
-}
-
-// A count in steps of `step` rolls, which reports the rolls counted after each.
-RollCounts count_in_steps(std::uint32_t seed, std::int32_t roll_count, std::int32_t step) {
-  static RollCounts counts;
-  start_roll_counts(counts, seed, roll_count);
-  for (std::int32_t before = 0; counts.counted < counts.roll_count;) {
-    count_rolls(counts, step);
-    EXPECT_EQ(counts.counted, std::min(before + step, counts.roll_count)) << step;
-    if (counts.counted == before) {
-      break;  // stuck: the expectation above has failed
-    }
-    before = counts.counted;
-  }
-  return counts;
+  return pairs;
 }
 
 // In steps of any size (one roll, odd sizes, a block's 312 rolls and one either side, many blocks,
-// the whole table at once), for tables that end inside a block and at a block's end.
+// the whole table at once), for tables that end inside a block and at a block's end: after each
+// step, the counts are those of the table's rolls up to there.
 TEST(RollCounts, EqualTheCountsOfThePrintedTable) {
   const struct {
     std::uint32_t seed;
     std::int32_t roll_count;
   } tables[] = {{1, 25}, {5489, 3120}, {7, 99999}, {4294967295u, 100001}};
+  static RollCounts counts;
   for (const auto& table : tables) {
-    const TextCounts expected = count_printed_table(table.seed, table.roll_count);
+    const std::vector<int> printed = printed_pairs(table.seed, table.roll_count);
     for (const std::int32_t step : {1, 7, 311, 312, 313, 1000, 4681, 2147483647}) {
-      if (step < 300 && expected.rolls > 5000) {
+      if (step < 300 && printed.size() > 5000) {
         continue;  // the short steps on the small tables only
       }
-      const RollCounts counts = count_in_steps(table.seed, table.roll_count, step);
-      EXPECT_EQ(counts.roll_count, expected.rolls);
-      for (int pair = 0; pair < kPairKinds; ++pair) {
-        EXPECT_EQ(counts.pairs[pair], expected.pairs[pair])
-            << "seed " << table.seed << ", " << table.roll_count << " rolls, steps of " << step
-            << ", pair " << pair;
+      start_roll_counts(counts, table.seed, table.roll_count);
+      EXPECT_EQ(counts.roll_count, static_cast<std::int32_t>(printed.size()));
+      std::uint32_t expected[kPairKinds] = {};
+      std::int32_t before = 0;
+      while (before < counts.roll_count) {
+        count_rolls(counts, step);
+        ASSERT_EQ(counts.counted, std::min(before + step, counts.roll_count)) << step;
+        for (; before < counts.counted; ++before) {
+          ++expected[printed[static_cast<std::size_t>(before)]];
+        }
+        for (int pair = 0; pair < kPairKinds; ++pair) {
+          ASSERT_EQ(counts.pairs[pair], expected[pair])
+              << "seed " << table.seed << ", " << table.roll_count << " rolls, steps of " << step
+              << ", " << counts.counted << " counted, pair " << pair;
+        }
       }
     }
   }
