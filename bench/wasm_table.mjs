@@ -43,6 +43,22 @@ function writeTexts(table, seed, count) {
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const milliseconds = (value) => `${value.toFixed(1)} ms`;
 
+// Runs `work` and returns its wall time and this process's processor time (user and system), in
+// milliseconds: on a busy machine the second is the one to go by.
+function timed(work) {
+  const cpu = process.cpuUsage();
+  const start = performance.now();
+  work();
+  const wall = performance.now() - start;
+  const used = process.cpuUsage(cpu);
+  return { wall, cpu: (used.user + used.system) / 1000 };
+}
+// The medians of a list of timings, as text.
+function medians(timings) {
+  return `${milliseconds(median(timings.map((t) => t.wall)))} wall, ` +
+    `${milliseconds(median(timings.map((t) => t.cpu)))} processor`;
+}
+
 // Far rows: the first opening in an instance, then openings at rolls across the largest table.
 {
   const first = [];
@@ -50,19 +66,18 @@ const milliseconds = (value) => `${value.toFixed(1)} ms`;
   for (let run = 0; run < runs; run++) {
     const table = await instance();
     const [seedLength, countLength] = writeTexts(table, `${run + 1}`, '2147483647');
-    let start = performance.now();
-    table.dice_table_open_rows(seedLength, countLength, 1000000000, 1000000010);
-    first.push(performance.now() - start);
-    for (const roll of [12345, 100000001, 2000000000, 2147483630]) {
+    first.push(timed(() => table.dice_table_open_rows(seedLength, countLength, 1000000000, 1000000010)));
+    for (const roll of [100000001, 1000000000, 2000000000, 2147483630]) {
       writeTexts(table, `${run + 1}`, '2147483647');
-      start = performance.now();
-      table.dice_table_open_rows(seedLength, countLength, roll, roll + 10);
-      table.dice_table_pull();
-      later.push(performance.now() - start);
+      later.push(timed(() => {
+        table.dice_table_open_rows(seedLength, countLength, roll, roll + 10);
+        table.dice_table_pull();
+      }));
     }
   }
-  console.log(`rows far into the largest table: first in an instance ${milliseconds(median(first))}, ` +
-    `then ${milliseconds(median(later))} (the slowest of ${later.length}: ${milliseconds(Math.max(...later))})`);
+  console.log(`rows far into the largest table (medians): the first in an instance ${medians(first)}; ` +
+    `later ones ${medians(later)}; the slowest of ${later.length}: ` +
+    `${milliseconds(Math.max(...later.map((t) => t.cpu)))} processor`);
 }
 
 // Counting against rolling the text, `rolls` rolls each, in turn.
@@ -71,18 +86,17 @@ const milliseconds = (value) => `${value.toFixed(1)} ms`;
   const roll = [];
   const table = await instance();
   for (let run = 0; run < runs; run++) {
-    let [seedLength, countLength] = writeTexts(table, `${run + 1}`, `${rolls}`);
-    let start = performance.now();
-    table.dice_counts_open(seedLength, countLength);
-    while (table.dice_counts_step(10000000) < rolls);
-    count.push(performance.now() - start);
-    [seedLength, countLength] = writeTexts(table, `${run + 1}`, `${rolls}`);
-    start = performance.now();
-    table.dice_table_open(seedLength, countLength);
-    while (table.dice_table_pull() > 0);
-    roll.push(performance.now() - start);
+    count.push(timed(() => {
+      const [seedLength, countLength] = writeTexts(table, `${run + 1}`, `${rolls}`);
+      table.dice_counts_open(seedLength, countLength);
+      while (table.dice_counts_step(10000000) < rolls);
+    }));
+    roll.push(timed(() => {
+      const [seedLength, countLength] = writeTexts(table, `${run + 1}`, `${rolls}`);
+      table.dice_table_open(seedLength, countLength);
+      while (table.dice_table_pull() > 0);
+    }));
   }
-  const rate = (ms) => `${(rolls / ms / 1e6).toFixed(2)} G rolls/s`;
-  console.log(`${rolls} rolls: counted in ${milliseconds(median(count))} (${rate(median(count))}), ` +
-    `rolled to text in ${milliseconds(median(roll))} (${rate(median(roll))})`);
+  console.log(`${rolls} rolls (medians): counted in ${medians(count)}; ` +
+    `rolled to text in ${medians(roll)}`);
 }
