@@ -82,6 +82,12 @@ TEST(LargestTable, EndsWithTheRowThatStartsAt2147483630) {
   EXPECT_TRUE(std::regex_match(sink.tail.substr(last_row),
                                std::regex("2147483630:  ([1-6]-[1-6]  ){10}\n")))
       << sink.tail.substr(last_row);
+  // The same row alone, from a roll inside it on: the generator jumped ahead by 4.3 billion words.
+  RollTableParts rows(1, 2147483647, 2147483635, 2147483647);
+  std::string buffer(kSmallestOutputBlock, '\0');
+  const std::size_t length = rows.next_part(&buffer[0], buffer.size());
+  EXPECT_EQ(buffer.substr(0, length), sink.tail.substr(last_row));
+  EXPECT_TRUE(rows.done());
 }
 
 }  // namespace
