@@ -19,7 +19,8 @@ namespace rng {
 // Moves the process's generator on by `word_count` words: the next draw then gives the word that
 // the draw after `word_count` draws would have given, as std::mt19937's discard() does, and the
 // state is the one those draws would leave. Takes milliseconds for any count up to about 2^32 (the
-// largest roll table's words and more); the first jump in a process also finds the polynomial.
+// largest roll table's words and more), one squaring more for each doubling beyond, up to
+// 2^64 - 625; the first jump in a process also finds the polynomial.
 void jump_ahead(std::uint64_t word_count);
 
 namespace detail {
