@@ -133,7 +133,8 @@ void times_x(Gf2Polynomial& g, const Reduction& r) {
 namespace detail {
 
 bool coefficient(const Gf2Polynomial& polynomial, std::size_t power) {
-  return power / 8 < polynomial.size() && (polynomial[power / 8] >> power % 8 & 1u) != 0;
+  return power / 8 < polynomial.size() &&
+         (static_cast<unsigned>(polynomial[power / 8]) >> power % 8 & 1u) != 0;
 }
 
 Gf2Polynomial minimal_polynomial(const std::vector<std::uint8_t>& bits) {
