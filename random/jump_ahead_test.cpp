@@ -31,7 +31,8 @@ void expect_jump_lands_as_discard(std::uint32_t seed, std::uint64_t before,
 }
 
 // Short jumps from the start of the sequence and from places inside and at the end of a block,
-// for ordinary seeds and the two ends of the range; then long ones, each from a few places.
+// for ordinary seeds and the two ends of the range; then long ones, from the start of the sequence
+// and from inside a block.
 TEST(JumpAhead, LandsWhereDiscardingLands) {
   for (const std::uint32_t seed : {5489u, 0u, 4294967295u}) {
     for (const std::uint64_t before : {0u, 1u, 300u, 623u, 624u}) {
@@ -41,10 +42,12 @@ TEST(JumpAhead, LandsWhereDiscardingLands) {
     }
   }
   for (const std::uint64_t before : {0u, 311u}) {
-    for (const std::uint64_t distance : {2000000u, 3141593u, 99999989u}) {
+    for (const std::uint64_t distance : {2000000u, 3141593u}) {
       expect_jump_lands_as_discard(7, before, distance);
     }
   }
+  // Once: std::mt19937 takes a while to discard as many, the more so under an emulator.
+  expect_jump_lands_as_discard(7, 311, 99999989);
 }
 
 // Jumps in several steps add up: two jumps land where one of their sum does.
