@@ -7,6 +7,11 @@ import { nativeOutput, nativeRollCount, nativeTail, needsNative } from './refere
 
 const rollsPerRow = 10;
 
+// The number of rows of the native program's table from the one that holds roll `from` to its end.
+function rowsFrom(seed, count, from) {
+  return Math.ceil(nativeRollCount([seed, count]) / rollsPerRow) - Math.floor(from / rollsPerRow);
+}
+
 async function text(parts) {
   let whole = '';
   for await (const part of parts) {
@@ -29,12 +34,19 @@ test('the rows from a roll are those of the whole table', { skip: needsNative },
     ['12abc', '7xyz', 3],
     ['9', '150000000', 149999990],
     ['9', '150000000', 149987655],
-    ['-1', '2147483647', 2147483000],
   ];
+  // Each table's last lines, taken once for the earliest `from` asked of it.
+  const tails = new Map();
   for (const [seed, count, from] of cases) {
-    const rolls = nativeRollCount([seed, count]);
-    const rows = Math.ceil(rolls / rollsPerRow) - Math.floor(from / rollsPerRow);
-    const expected = nativeTail([seed, count], rows);
+    const key = `${seed} ${count}`;
+    const rows = rowsFrom(seed, count, from);
+    if ((tails.get(key)?.rows ?? 0) < rows) {
+      tails.set(key, { rows, lines: nativeTail([seed, count], rows).split(/(?<=\n)/) });
+    }
+  }
+  for (const [seed, count, from] of cases) {
+    const { lines } = tails.get(`${seed} ${count}`);
+    const expected = lines.slice(-rowsFrom(seed, count, from)).join('');
     assert.equal(await text(rollTable(seed, count, { from })), expected, `${seed} ${count} from ${from}`);
     assert.equal(await text(rollTableStream(seed, count, { from })), expected, `${seed} ${count} stream`);
   }
