@@ -126,8 +126,9 @@ function chiSquareOf(sums) {
   return { chiSquare, pValue: Math.exp(-chiSquare / 2) * tail };
 }
 
+// Tables of one roll up to more than rollCounts counts in one step (4,194,304 rolls).
 test('the counts are those of the native program\'s table', { skip: needsNative }, async () => {
-  for (const [seed, count] of [['1', '25'], ['7', '200000'], ['-1', '99991'], ['3', '1']]) {
+  for (const [seed, count] of [['1', '25'], ['7', '200000'], ['-1', '99991'], ['3', '1'], ['9', '4194311']]) {
     const { pairs, sums } = nativeCounts([seed, count]);
     const counts = await rollCounts(seed, count);
     const what = `${seed} ${count}`;
