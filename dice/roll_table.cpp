@@ -7,6 +7,7 @@
 #include "dice/roll_table_internal.h"
 #include "dice/row_label.h"
 #include "dice/row_writer.h"
+#include "random/jump_ahead.h"
 #include "random/mersenne_twister.h"
 
 namespace dice {
@@ -49,7 +50,6 @@ void write_parts(std::ostream& out, RollTableParts& parts, std::size_t block_siz
 }  // namespace
 
 std::uint64_t roll_table_size(std::uint32_t seed, std::int32_t roll_count) {
-  const std::int32_t rounded_count = rounded_roll_count(roll_count);
   const auto digits = [](std::uint64_t number) {
     std::uint64_t count = 1;
     for (; number >= 10; number /= 10) {
@@ -57,15 +57,32 @@ std::uint64_t roll_table_size(std::uint32_t seed, std::int32_t roll_count) {
     }
     return count;
   };
-  const auto rounded = static_cast<std::uint64_t>(rounded_count);
-  std::uint64_t size = kHeaderTextLength + digits(seed) + digits(rounded);
-  // Each row at its shortest, and one more character in every label from 10000 (the first of
-  // five digits), 100000 and so on.
-  size += rounded / kPairsPerRow * kShortestRow;
-  for (std::uint64_t wider_from = 10000; wider_from < rounded; wider_from *= 10) {
-    size += (rounded - wider_from) / kPairsPerRow;
+  const std::int32_t rounded_count = rounded_roll_count(roll_count);
+  return kHeaderTextLength + digits(seed) + digits(static_cast<std::uint64_t>(rounded_count)) +
+         roll_rows_size(0, rounded_count);
+}
+
+std::uint64_t roll_rows_size(std::int32_t first_row_start, std::int32_t end_row_start) {
+  // The rows before `row_start`: each at its shortest, and one more character in every label
+  // from 10000 (the first of five digits), 100000 and so on.
+  const auto rows_before = [](std::int32_t row_start) {
+    const auto end = static_cast<std::uint64_t>(row_start);
+    std::uint64_t size = end / kPairsPerRow * kShortestRow;
+    for (std::uint64_t wider_from = 10000; wider_from < end; wider_from *= 10) {
+      size += (end - wider_from) / kPairsPerRow;
+    }
+    return size;
+  };
+  return rows_before(end_row_start) - rows_before(first_row_start);
+}
+
+RowRange rows_holding(std::int32_t rounded_count, std::int64_t first_roll, std::int64_t end_roll) {
+  if (first_roll < 0 || first_roll >= rounded_count || end_roll <= first_roll) {
+    return {0, 0};
   }
-  return size;
+  const std::int64_t end = std::min<std::int64_t>(end_roll, rounded_count);
+  return {static_cast<std::int32_t>(first_roll / kPairsPerRow * kPairsPerRow),
+          static_cast<std::int32_t>((end + kPairsPerRow - 1) / kPairsPerRow * kPairsPerRow)};
 }
 
 std::int32_t rounded_roll_count(std::int32_t roll_count) {
@@ -86,13 +103,13 @@ void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_c
 }
 
 RollTableParts::RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start,
-                               RollPath path)
+                               RollBlock roll)
     : rows_left_(std::max(end_row_start - first_row_start, 0) / kPairsPerRow),
       label_(row_label_at(first_row_start)),
-      roll_(roll_block_on(path)) {}
+      roll_(roll) {}
 
-RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollPath path)
-    : RollTableParts(0, roll_count > 0 ? rounded_roll_count(roll_count) : 0, path) {
+RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollBlock roll)
+    : RollTableParts(0, roll_count > 0 ? rounded_roll_count(roll_count) : 0, roll) {
   rng::seed_generator(seed);
   if (roll_count > 0) {
     const int length =
@@ -102,9 +119,20 @@ RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count, Roll
   }
 }
 
-RollTableParts RollTableParts::rows(std::int32_t first_row_start, std::int32_t end_row_start,
-                                    RollPath path) {
-  return RollTableParts(first_row_start, end_row_start, path);
+RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count)
+    : RollTableParts(seed, roll_count, roll_block_on(fastest_roll_path())) {}
+
+RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count, std::int64_t first_roll,
+                               std::int64_t end_roll)
+    : RollTableParts(0, 0, roll_block_on(fastest_roll_path())) {
+  rng::seed_generator(seed);
+  if (roll_count > 0) {
+    const RowRange rows = rows_holding(rounded_roll_count(roll_count), first_roll, end_roll);
+    rows_left_ = (rows.end_row_start - rows.first_row_start) / kPairsPerRow;
+    label_ = row_label_at(rows.first_row_start);
+    // Two words a roll.
+    rng::jump_ahead(std::uint64_t{2} * static_cast<std::uint64_t>(rows.first_row_start));
+  }
 }
 
 std::size_t RollTableParts::next_part(char* buffer, std::size_t capacity) {
@@ -127,13 +155,13 @@ std::size_t RollTableParts::next_part(char* buffer, std::size_t capacity) {
 
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count, RollPath path,
                       std::size_t block_size) {
-  RollTableParts parts(seed, roll_count, path);
+  RollTablePartsOn parts(seed, roll_count, path);
   write_parts(out, parts, block_size);
 }
 
 void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start,
                      RollPath path) {
-  RollTableParts parts = RollTableParts::rows(first_row_start, end_row_start, path);
+  RollTablePartsOn parts(first_row_start, end_row_start, path);
   write_parts(out, parts, kOutputBlockSize);
 }
 

@@ -33,6 +33,21 @@ std::int32_t rounded_roll_count(std::int32_t roll_count);
 // The number of bytes of the table for `seed` and `roll_count` (> 0) rolls: header and rows.
 std::uint64_t roll_table_size(std::uint32_t seed, std::int32_t roll_count);
 
+// The number of bytes of the rows whose row starts run from `first_row_start` up to, not
+// including, `end_row_start` (multiples of ten, 0 <= first_row_start <= end_row_start).
+std::uint64_t roll_rows_size(std::int32_t first_row_start, std::int32_t end_row_start);
+
+// The row starts of the rows of a table of `rounded_count` rolls that hold the rolls from
+// `first_roll` up to, not including, `end_roll`: the row that holds `first_roll`, up to and
+// including the one that holds `end_roll - 1`, where `end_roll` is taken no further than the
+// table's end. No rows (both row starts 0) where `first_roll` is below 0 or not below the count,
+// or `end_roll` is not above it.
+struct RowRange {
+  std::int32_t first_row_start;
+  std::int32_t end_row_start;
+};
+RowRange rows_holding(std::int32_t rounded_count, std::int64_t first_roll, std::int64_t end_roll);
+
 // The table a part at a time, into buffers that the caller gives: for a caller that takes the
 // text as it comes rather than through a stream (print_roll_table() writes these parts to its
 // stream). A part is the header, where the table starts, and then as many whole groups of rows as
@@ -42,14 +57,14 @@ class RollTableParts {
  public:
   // Seeds the generator with `seed`, for the table of `roll_count` rolls rounded up to whole rows
   // of ten; a `roll_count` of 0 or less makes an empty table (no header either), as the program
-  // prints none. Rolls on `path`.
-  RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollPath path = fastest_roll_path());
+  // prints none.
+  RollTableParts(std::uint32_t seed, std::int32_t roll_count);
 
-  // The rows whose row starts run from `first_row_start` up to, not including, `end_row_start`
-  // (multiples of ten), drawn from the generator as it stands, without a header: the part of the
-  // table after it (print_roll_rows(), roll_table_internal.h).
-  static RollTableParts rows(std::int32_t first_row_start, std::int32_t end_row_start,
-                             RollPath path);
+  // Only some rows of that table, without its header: those that rows_holding() gives for
+  // `first_roll` and `end_roll`, exactly as the whole table has them. Seeds the generator and
+  // jumps it ahead to the first of them, which takes the same short time for any row.
+  RollTableParts(std::uint32_t seed, std::int32_t roll_count, std::int64_t first_roll,
+                 std::int64_t end_roll);
 
   // Writes the next part into `buffer`, which holds `capacity` bytes (at least
   // kSmallestOutputBlock), and returns its length: the header if not given yet, then whole groups
@@ -60,9 +75,15 @@ class RollTableParts {
   // Whether the whole table has been given.
   bool done() const { return lead_length_ == 0 && rows_left_ == 0; }
 
- private:
-  RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start, RollPath path);
+ protected:
+  // The rows whose row starts run from `first_row_start` up to, not including, `end_row_start`
+  // (multiples of ten), rolled by `roll` from the generator as it stands, with no header yet.
+  RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start, RollBlock roll);
 
+  // Seeds the generator and makes the header of the whole table, whose rows `roll` rolls.
+  RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollBlock roll);
+
+ private:
   char lead_[kLongestHeader];  // the header, until the first part takes it
   std::size_t lead_length_ = 0;
   std::int32_t rows_left_;

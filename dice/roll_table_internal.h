@@ -17,6 +17,19 @@ namespace dice {
 // each the word's remainder modulo 6, plus 1.
 void roll_pair(int& first, int& second);
 
+// RollTableParts on a chosen path.
+class RollTablePartsOn : public RollTableParts {
+ public:
+  // The whole table for `seed` and `roll_count`, as RollTableParts(seed, roll_count) gives it.
+  RollTablePartsOn(std::uint32_t seed, std::int32_t roll_count, RollPath path)
+      : RollTableParts(seed, roll_count, roll_block_on(path)) {}
+
+  // The rows whose row starts run from `first_row_start` up to, not including, `end_row_start`
+  // (multiples of ten), drawn from the generator as it stands, without a header.
+  RollTablePartsOn(std::int32_t first_row_start, std::int32_t end_row_start, RollPath path)
+      : RollTableParts(first_row_start, end_row_start, roll_block_on(path)) {}
+};
+
 // print_roll_table() on the given path.
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count, RollPath path,
                       std::size_t block_size = kOutputBlockSize);
