@@ -2,7 +2,8 @@
 // how long after Enter in "Go to roll" the rows at a far roll (about 2,000,000,000, a different one
 // each run) are drawn, and how long after the page starts loading its chart of the sums is shown
 // (the whole table counted in the worker). Both are read from the page's own clock
-// (performance.now()), the first up to the frame after the rows are in the page.
+// (performance.now()), the first up to the frame after the rows are in the page, with the page's
+// count of that table cancelled first.
 //
 //   node bench/web_view.mjs PAGE_FOLDER [RUNS]
 
@@ -24,6 +25,7 @@ try {
   const page = await browser.newPage();
   await page.goto(`${server.url}?seed=7&rolls=2147483647`);
   await page.waitForFunction(() => document.getElementById('view-rows').children.length > 0, { timeout: 30000 });
+  await page.click('#count-cancel'); // the count would share the processor with the rows
   const jumps = [];
   for (let run = 0; run < runs; run++) {
     const roll = 2000000000 + run * 7777770;

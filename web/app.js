@@ -298,7 +298,7 @@ const view = createTableView({
       rowsWorker.postMessage({ type: 'rows', id, seed: viewed.seed, rolls: viewed.rolls, first, count });
     }),
   onMove: (first) => {
-    const href = tableAddress(viewed.seed, viewed.rolls, first * 10);
+    const href = tableAddress(viewed.seed, viewed.rolls, first > 0 ? first * 10 : undefined);
     link.href = href;
     clearTimeout(addressTimer);
     addressTimer = setTimeout(() => history.replaceState(null, '', href), 300);
@@ -316,7 +316,7 @@ function rollIndex(text) {
 function showRows(seed, rolls, total, at) {
   viewed = { seed, rolls };
   view.show(total / 10, Math.floor(at / 10));
-  if (total > 0 && at > 0) {
+  if (view.first > 0) {
     link.href = tableAddress(seed, rolls, view.first * 10);
   }
   $('view').hidden = total === 0;
