@@ -27,12 +27,14 @@ int count_pending(RollCounts& counts, int max_rolls) {
 
 // Adds the counts of the indices of two pairs to those of the pairs, and clears them.
 void take_in_two_pairs(RollCounts& counts) {
-  for (int first = 0; first < kPairKinds; ++first) {
-    for (int second = 0; second < kPairKinds; ++second) {
-      std::uint32_t& count = counts.two_pairs[first * kPairKinds + second];
-      counts.pairs[first] += count;
-      counts.pairs[second] += count;
-      count = 0;
+  for (auto& tally : counts.two_pairs) {
+    for (int first = 0; first < kPairKinds; ++first) {
+      for (int second = 0; second < kPairKinds; ++second) {
+        std::uint32_t& count = tally[first * kPairKinds + second];
+        counts.pairs[first] += count;
+        counts.pairs[second] += count;
+        count = 0;
+      }
     }
   }
 }
@@ -55,8 +57,12 @@ void count_rolls(RollCounts& counts, std::int32_t max_rolls) {
   std::uint16_t two_pairs[kTwoPairsWritten];
   for (; left >= kRollsPerBlock; left -= kRollsPerBlock) {
     counts.roll(two_pairs);
-    for (int index = 0; index < kTwoPairsPerBlock; ++index) {
-      ++counts.two_pairs[two_pairs[index]];
+    static_assert(kTwoPairsPerBlock % 4 == 0, "the tallies take a block's indices in turn");
+    for (int index = 0; index < kTwoPairsPerBlock; index += 4) {
+      ++counts.two_pairs[0][two_pairs[index]];
+      ++counts.two_pairs[1][two_pairs[index + 1]];
+      ++counts.two_pairs[2][two_pairs[index + 2]];
+      ++counts.two_pairs[3][two_pairs[index + 3]];
     }
     counted += kRollsPerBlock;
   }

@@ -29,8 +29,9 @@ struct RollCounts {
   // How often each pair came up in the rolls counted, by the pair's index.
   std::uint32_t pairs[kPairKinds];
   // How often each index of two pairs (roll_block.h) came up in the rolls counted a block at a
-  // time; pairs[] takes them in when a step ends.
-  std::uint32_t two_pairs[kTwoPairsCombinations];
+  // time, in four tallies that take the indices in turn, so that the count of one index need not
+  // wait for that of the one before; pairs[] takes them in when a step ends.
+  std::uint32_t two_pairs[4][kTwoPairsCombinations];
   // The indices of two pairs rolled and not counted yet, from `pending_first` (in rolls, so that
   // a step may end between the two pairs of an index) up to `pending_end`.
   std::uint16_t pending[kTwoPairsWritten];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "random/mersenne_twister.h"
 
@@ -57,6 +58,99 @@ TEST(JumpAhead, JumpsAddUp) {
   for (int draw = 1; draw <= 700; ++draw) {
     ASSERT_EQ(next_word(), oracle()) << "draw " << draw;
   }
+}
+
+// The state a jump leaves is the one the draws would leave, the index of the next word included:
+// from places at, inside and at the end of a block, to places at and either side of a block's end.
+TEST(JumpAhead, LeavesTheStateThatTheDrawsWouldLeave) {
+  for (const std::uint64_t before : {0u, 1u, 623u, 624u, 1000u}) {
+    for (const std::uint64_t distance :
+         {1u, 2u, 622u, 623u, 624u, 625u, 1247u, 1248u, 1249u, 5000u}) {
+      seed_generator(99);
+      for (std::uint64_t word = 0; word < before + distance; ++word) {
+        next_word();
+      }
+      const GeneratorState drawn = detail::generator_state;
+      seed_generator(99);
+      for (std::uint64_t word = 0; word < before; ++word) {
+        next_word();
+      }
+      jump_ahead(distance);
+      const GeneratorState& jumped = detail::generator_state;
+      EXPECT_EQ(jumped.next_index, drawn.next_index) << before << " " << distance;
+      for (int i = 0; i < kGeneratorBlockSize; ++i) {
+        ASSERT_EQ(jumped.words[i], drawn.words[i]) << before << " " << distance << ", word " << i;
+      }
+    }
+  }
+}
+
+// The polynomial of a sequence, where the sequence is short enough to know it.
+TEST(MinimalPolynomial, IsTheShortestRecurrenceOfTheSequence) {
+  const struct {
+    std::vector<std::uint8_t> bits;
+    std::vector<std::size_t> powers;  // those whose coefficient is 1
+  } cases[] = {
+      {{0, 0, 0, 0, 0, 0}, {0}},           // s[k] = 0
+      {{1, 1, 1, 1, 1, 1}, {0, 1}},        // s[k + 1] = s[k]
+      {{1, 0, 1, 0, 1, 0, 1, 0}, {0, 2}},  // s[k + 2] = s[k]
+      {{0, 0, 1, 0, 0, 0}, {3}},           // s[k + 3] = 0 for every k the bits reach
+      // s[k + 4] = s[k] + s[k + 1], from 1 0 0 0: period 15.
+      {{1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 1}, {0, 1, 4}},
+  };
+  for (const auto& c : cases) {
+    const detail::Gf2Polynomial polynomial = detail::minimal_polynomial(c.bits);
+    std::vector<std::size_t> powers;
+    for (std::size_t power = 0; power < 8 * polynomial.size(); ++power) {
+      if (detail::coefficient(polynomial, power)) {
+        powers.push_back(power);
+      }
+    }
+    EXPECT_EQ(powers, c.powers) << c.bits.size() << " bits";
+  }
+}
+
+// The generator's polynomial has degree 19937 and is a recurrence of every bit of its output, not
+// only of the bit and the seed it was found from.
+TEST(MinimalPolynomial, OfTheGeneratorIsARecurrenceOfItsOutput) {
+  const detail::Gf2Polynomial& polynomial = detail::characteristic_polynomial();
+  constexpr std::size_t kDegree = 19937;
+  ASSERT_TRUE(detail::coefficient(polynomial, kDegree));
+  for (std::size_t power = kDegree + 1; power < 8 * polynomial.size(); ++power) {
+    ASSERT_FALSE(detail::coefficient(polynomial, power)) << power;
+  }
+  EXPECT_TRUE(detail::coefficient(polynomial, 0));
+  std::mt19937 generator(1);
+  std::vector<std::uint32_t> words(kDegree + 200);
+  for (std::uint32_t& word : words) {
+    word = static_cast<std::uint32_t>(generator());
+  }
+  // All 32 bits at once: word k + 19937 is the sum of the words k + j whose coefficient is 1.
+  for (std::size_t k = 0; k < 200; ++k) {
+    std::uint32_t sum = 0;
+    for (std::size_t j = 0; j < kDegree; ++j) {
+      if (detail::coefficient(polynomial, j)) {
+        sum ^= words[k + j];
+      }
+    }
+    ASSERT_EQ(words[k + kDegree], sum) << k;
+  }
+}
+
+// Below the degree, a power of x is itself; at the degree, the polynomial's lower terms.
+TEST(PowerOfX, IsItselfBelowTheDegreeAndTheLowerTermsAtIt) {
+  for (const std::uint64_t power : {0u, 1u, 7u, 8u, 19936u}) {
+    const detail::Gf2Polynomial g = detail::power_of_x(power);
+    for (std::size_t i = 0; i < 8 * g.size(); ++i) {
+      ASSERT_EQ(detail::coefficient(g, i), i == power) << power << ", x^" << i;
+    }
+  }
+  const detail::Gf2Polynomial& polynomial = detail::characteristic_polynomial();
+  const detail::Gf2Polynomial g = detail::power_of_x(19937);
+  for (std::size_t i = 0; i < 19937; ++i) {
+    ASSERT_EQ(detail::coefficient(g, i), detail::coefficient(polynomial, i)) << "x^" << i;
+  }
+  EXPECT_FALSE(detail::coefficient(g, 19937));
 }
 
 }  // namespace
