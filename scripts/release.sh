@@ -7,7 +7,7 @@
 #                                              toolchain can), for any Linux distribution
 #   dice-VERSION-win64.zip                     for Windows
 #   dice-VERSION-wasi.wasm                     for any system with a WebAssembly runtime for WASI
-#   dice-VERSION-node.tgz                      the Node package (scripts/node_package.sh)
+#   dice-table-VERSION-node.tgz                the Node package (scripts/node_package.sh)
 #   dice-VERSION-web.zip                       the web page (scripts/web_page.sh)
 #   dice-VERSION.tar.gz                        the sources
 #   SHA256SUMS                                 the checksums of all of them (sha256sum -c)
