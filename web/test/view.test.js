@@ -38,9 +38,10 @@ function nativeTail(seed, rolls, count) {
       key,
       new Promise((resolvePromise, reject) => {
         const child = spawn(native, [seed, rolls], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const kept = 100 * count; // bytes: more than `count` lines take
         let end = Buffer.alloc(0);
         child.stdout.on('data', (chunk) => {
-          end = Buffer.concat([end, chunk]).subarray(-100 * count);
+          end = chunk.length >= kept ? chunk : Buffer.concat([end, chunk]).subarray(-kept);
         });
         child.on('error', reject);
         child.on('close', () => resolvePromise(end.toString('latin1').split(/(?<=\n)/).slice(-count)));
@@ -284,7 +285,9 @@ for (const name of browsersTested) {
       const page = await browser.newPage();
       await page.goto(address(server.url, { seed: '1', rolls: '2147483640' }));
       await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
-      await page.click('#count-cancel');
+      await page.focus('#count-cancel');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
       const state = await page.evaluate(() => ({
         box: document.getElementById('count-progress-box').hidden,
         status: document.getElementById('count-status').textContent,
