@@ -246,6 +246,8 @@ for (const name of browsersTested) {
             fit: document.querySelector('#count-result .fit').textContent,
             bars: document.querySelectorAll('#count-result svg rect.bar').length,
             marks: document.querySelectorAll('#count-result svg line.expected').length,
+            progressShown: !document.getElementById('count-progress-box').hidden,
+            status: document.getElementById('count-status').textContent,
           };
         });
         const { pairs, sums } = nativeCounts(seed, rolls);
@@ -266,6 +268,8 @@ for (const name of browsersTested) {
           [0, 1, 2, 3, 4, 5].map((first) => [`first ${first + 1}`, ...pairs.slice(first * 6, first * 6 + 6).map(format)]),
           `${key}: pairs`,
         );
+        assert.equal(shown.progressShown, false, `${key}: the progress is gone`);
+        assert.equal(shown.status, `All ${format(total)} rolls counted.`);
         assert.equal(shown.bars, 11);
         assert.equal(shown.marks, 11);
         const [, statistic, p] = shown.fit.match(/fair dice: ([\d.]+) with 10 degrees of freedom, p-value ([\d.e+-]+)\./);
