@@ -34,11 +34,11 @@ endif()
 if(CPACK_INSTALLED_DIRECTORIES AND EXISTS "${CPACK_DICE_SOURCE_DIR}/.git")
   find_program(DICE_GIT git)
   if(DICE_GIT)
-    execute_process(COMMAND "${DICE_GIT}" ls-files --others --directory
+    execute_process(COMMAND "${DICE_GIT}" ${CPACK_DICE_GIT_OPTIONS} ls-files --others --directory
                     WORKING_DIRECTORY "${CPACK_DICE_SOURCE_DIR}" OUTPUT_VARIABLE untracked
-                    RESULT_VARIABLE git_status ERROR_QUIET)
+                    RESULT_VARIABLE git_status ERROR_VARIABLE git_error)
     if(NOT git_status EQUAL 0)
-      message(FATAL_ERROR "git could not list the files it does not track")
+      message(FATAL_ERROR "git could not list the files it does not track:\n${git_error}")
     endif()
     string(REPLACE "\n" ";" untracked "${untracked}")
     foreach(path IN LISTS untracked)

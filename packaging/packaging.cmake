@@ -26,19 +26,30 @@ endfunction()
 dice_format_time(${DICE_RELEASE_EPOCH} "%Y-%m-%d" DICE_RELEASE_DATE)
 dice_format_time(${DICE_RELEASE_EPOCH} "%a, %d %b %Y %H:%M:%S +0000" DICE_RELEASE_DATE_RFC2822)
 
+# git, run on these sources: told to trust their folder for the call, which it refuses to read
+# where another user owns it (root building in a user's clone), and not to start a file system
+# monitor that the clone's settings would name.
+get_filename_component(dice_real_source_dir "${PROJECT_SOURCE_DIR}" REALPATH)
+set(DICE_GIT_OPTIONS -c "safe.directory=${dice_real_source_dir}" -c core.fsmonitor=false)
+
 # The time of the packaged files: SOURCE_DATE_EPOCH where the builder sets it (when cpack runs, or
-# else now), otherwise the last commit's time, otherwise the release date.
+# else now), otherwise the last commit's time, otherwise the release date. Where git is there but
+# cannot give the commit's time, the build stops with git's reason rather than take another date.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(DICE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
   set(DICE_SOURCE_DATE_EPOCH ${DICE_RELEASE_EPOCH})
   find_package(Git QUIET)
   if(GIT_FOUND AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
-    execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+    execute_process(COMMAND "${GIT_EXECUTABLE}" ${DICE_GIT_OPTIONS} log -1 --format=%ct
                     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE commit_time
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_status)
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE git_error
+                    RESULT_VARIABLE git_status)
     if(git_status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
       set(DICE_SOURCE_DATE_EPOCH ${commit_time})
+    else()
+      message(FATAL_ERROR "git could not give the last commit's time, the time of the packaged "
+                          "files (or set SOURCE_DATE_EPOCH):\n${git_error}")
     endif()
   endif()
 endif()
@@ -167,6 +178,7 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git(/|$)" "/build[^/]*/" "/out/" "~$")
 
 # Read by cpack: the time stamp and the settings that the layout step needs.
 set(CPACK_DICE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_DICE_GIT_OPTIONS ${DICE_GIT_OPTIONS})
 set(CPACK_DICE_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_DICE_SOURCE_DATE_EPOCH "${DICE_SOURCE_DATE_EPOCH}")
 set(CPACK_DICE_BINDIR "${CMAKE_INSTALL_BINDIR}")

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks that a packager's own flags decide each hardening protection: builds the program alone
 # with each flag that turns one off, and checks on the compile or link line and in the built
-# program (readelf) that the protection is off; that flags of other warnings leave the project's
-# format flags in place; that the default build has every protection; and builds with the flags
-# of Debian (dpkg-buildflags, with PIE or without, with all its hardening or none) and of Fedora,
-# checking that each program has the protections asked for, and the project's for those that the
-# flags leave out.
+# program (readelf) that the protection is off; that of two contradicting flags the last decides,
+# as with the compiler; that flags of other warnings leave the project's format flags in place;
+# that the default build has every protection; and builds with the flags of Debian
+# (dpkg-buildflags, with PIE or without, with all its hardening or none) and of Fedora, checking
+# that each program has the protections asked for, and the project's for those that the flags
+# leave out.
 #
 #   scripts/check_packager_flags.sh [EXTRA CMAKE ARGUMENTS]
 set -euo pipefail
@@ -91,6 +92,8 @@ unfortified|-U_FORTIFY_SOURCE|||-D_FORTIFY_SOURCE=2||fortify
 fortify-0|-D_FORTIFY_SOURCE=0|||-D_FORTIFY_SOURCE=2||fortify
 no-format|-Wno-format|||-Wformat -Werror=format-security||
 no-format-security|-Wno-format-security||-Wformat|-Werror=format-security||
+format-then-no-format|-Wformat -Wno-format|||-Werror=format-security||
+no-format-then-format|-Wno-format -Wformat||-Werror=format-security|||
 format-level-2|-Wformat=2||-Werror=format-security|-Wformat||
 other-format-warnings|-Wno-format-truncation -Werror=format-overflow||-Wformat -Werror=format-security|||
 no-pie||-no-pie||-fPIE -pie||pie

@@ -41,7 +41,7 @@ expected=(SHA256SUMS "dice-$version.tar.gz" "dice-$version-win64.zip")
 for arch in amd64 arm64 armhf; do expected+=("dice_${version}_$arch.deb"); done
 for arch in x86_64 aarch64; do expected+=("dice-$version-1.$arch.rpm"); done
 for arch in x86_64 aarch64 armv7; do expected+=("dice-$version-linux-$arch.tar.gz"); done
-expected+=("dice-$version-wasi.wasm" "dice-$version-node.tgz" "dice-$version-web.zip")
+expected+=("dice-$version-wasi.wasm" "dice-table-$version-node.tgz" "dice-$version-web.zip")
 present=$(cd "$folder" && printf '%s\n' * | LC_ALL=C sort)
 if [ "$present" != "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; then
   fail "$folder holds: $(tr '\n' ' ' <<<"$present"), expected: ${expected[*]}"
@@ -159,14 +159,14 @@ echo "ok   dice-$version-win64.zip holds dice.exe, the license, the readme and t
 # from its tarball into an empty folder, its command prints what the native program prints.
 bash scripts/install_missing.sh nodejs
 mkdir "$work/node" "$work/user"
-tar -xzf "$folder/dice-$version-node.tgz" -C "$work/node"
+tar -xzf "$folder/dice-table-$version-node.tgz" -C "$work/node"
 cmp -s "$work/node/package/dice.wasm" "$folder/dice-$version-wasi.wasm" ||
   fail "the Node package holds another program than dice-$version-wasi.wasm"
 (cd "$work/user" && NPM_CONFIG_UPDATE_NOTIFIER=false npm install --offline --no-audit --no-fund \
-  --silent "$folder/dice-$version-node.tgz") || fail "dice-$version-node.tgz does not install"
+  --silent "$folder/dice-table-$version-node.tgz") || fail "dice-table-$version-node.tgz does not install"
 other=("$work/user/node_modules/.bin/dice")
 failures=0
-echo "== dice-$version-node.tgz, installed, compared with the native program"
+echo "== dice-table-$version-node.tgz, installed, compared with the native program"
 check_cases
 ((failures == 0)) || fail "$failures output case(s) of the Node package differ"
 
@@ -178,8 +178,10 @@ page=$work/web/dice-$version-web
 for file in index.html app.js table-worker.js dice-table.js wasi-imports.js sw.js style.css LICENSE; do
   [ -f "$page/$file" ] || fail "dice-$version-web.zip lacks $file"
 done
-cmp -s "$page/dice_table.wasm" "$work/node/package/dice_table.wasm" ||
-  fail "the page holds another dice_table.wasm than the Node package"
+for file in dice_table.wasm dice-table.js wasi-imports.js; do
+  cmp -s "$page/$file" "$work/node/package/lib/$file" ||
+    fail "the page holds another $file than the Node package"
+done
 echo "== dice-$version-web.zip, served, in Chromium"
 bash scripts/web_test.sh "$page" chromium || fail "the page of dice-$version-web.zip differs"
 

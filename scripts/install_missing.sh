@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs those of the named Debian packages that are not installed yet (it needs root), and
-# does nothing when all are there. A package for another processor (libstdc++6:arm64) is
+# does nothing when all are there. Run by another user, it lists those missing and the commands
+# that install them, and fails. A package for another processor (libstdc++6:arm64) is
 # installed through Debian's multiarch, which this adds that processor to first. Where another
 # apt or dpkg holds a package lock (a new machine's automatic updates, another script), this
 # waits up to ten minutes for it instead of failing.
@@ -12,12 +13,29 @@ for package in "$@"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if ((${#missing[@]})); then
-  echo "installing ${missing[*]}"
+  # The processors that multiarch must be told of first.
+  new_architectures=()
+  architectures=" $(dpkg --print-architecture) $(dpkg --print-foreign-architectures | tr '\n' ' ')"
   for package in "${missing[@]}"; do
-    architectures=" $(dpkg --print-architecture) $(dpkg --print-foreign-architectures | tr '\n' ' ')"
     if [[ $package == *:* && $architectures != *" ${package#*:} "* ]]; then
-      dpkg --add-architecture "${package#*:}"
+      new_architectures+=("${package#*:}")
+      architectures+="${package#*:} "
     fi
+  done
+  # Only root can install: anyone else is told what is missing and how to install it, before any
+  # work is done, rather than meeting apt's refusal to take its lock.
+  if ((EUID != 0)); then
+    echo "missing Debian packages: ${missing[*]}" >&2
+    echo "install them as root (with sudo, say), then run this again:" >&2
+    for architecture in "${new_architectures[@]}"; do
+      echo "  dpkg --add-architecture $architecture" >&2
+    done
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "installing ${missing[*]}"
+  for architecture in "${new_architectures[@]}"; do
+    dpkg --add-architecture "$architecture"
   done
   lock_wait=(-o DPkg::Lock::Timeout=600)
   # That option makes apt-get wait for dpkg's lock, but not its update for the lock of the package

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Node package, dice-VERSION-node.tgz, into FOLDER from a WebAssembly build of dice
-# (BUILD, configured with cmake/wasm32-wasi.cmake and built): node/ (the command, the library and
-# package.json), the build's dice.wasm and dice_table.wasm, the license and the package's README.
+# Makes the Node package, dice-table-VERSION-node.tgz (the package's name, dice-table, as npm
+# knows it), into FOLDER from a WebAssembly build of dice (BUILD, configured with
+# cmake/wasm32-wasi.cmake and built): node/ (the command, the library, its declarations and
+# package.json), the table's module that the web page uses too (web/dice-table.js, with
+# web/wasi-imports.js), copied into lib/ beside the build's dice_table.wasm, the build's dice.wasm,
+# the license and the package's README.
 # The package is reproducible: npm dates every file in it alike, and the modes are set here. Also
 # leaves the package's folder, with its tests, as BUILD/node-package, for the tests to run in.
 #
@@ -22,12 +25,13 @@ fi
 stage=$build/node-package
 rm -rf "$stage"
 mkdir -p "$stage" "$folder"
-cp -R node/package.json node/README.md node/bin node/lib node/test "$stage"/
-cp LICENSE "$build/dice.wasm" "$build/dice_table.wasm" "$stage"/
+cp -R node/package.json node/README.md node/index.d.ts node/bin node/lib node/test "$stage"/
+cp LICENSE "$build/dice.wasm" "$stage"/
+cp web/dice-table.js web/wasi-imports.js "$build/dice_table.wasm" "$stage/lib"/
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
 chmod 755 "$stage/bin/dice.js"
 
 tarball=$(cd "$stage" && NPM_CONFIG_UPDATE_NOTIFIER=false npm pack --silent --pack-destination "$folder")
-mv "$folder/$tarball" "$folder/dice-$version-node.tgz"
-echo "$folder/dice-$version-node.tgz"
+mv "$folder/$tarball" "$folder/dice-table-$version-node.tgz"
+echo "$folder/dice-table-$version-node.tgz"

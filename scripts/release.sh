@@ -7,7 +7,7 @@
 #                                              toolchain can), for any Linux distribution
 #   dice-VERSION-win64.zip                     for Windows
 #   dice-VERSION-wasi.wasm                     for any system with a WebAssembly runtime for WASI
-#   dice-VERSION-node.tgz                      the Node package (scripts/node_package.sh)
+#   dice-table-VERSION-node.tgz                the Node package (scripts/node_package.sh)
 #   dice-VERSION-web.zip                       the web page (scripts/web_page.sh)
 #   dice-VERSION.tar.gz                        the sources
 #   SHA256SUMS                                 the checksums of all of them (sha256sum -c)
@@ -16,9 +16,11 @@
 # folder, removed at the end. Every file is reproducible (scripts/check_reproducible.sh): the same
 # bytes whoever builds it, with whatever umask, locale, time zone or ~/.rpmmacros. Extra
 # arguments go to every cmake configuration, as -DCPACK_PACKAGE_CONTACT="Name <address>".
-# Installs what is missing: the cross compilers, mingw-w64, rpm, zip, and the other processors'
-# C++ libraries (through Debian's multiarch), from which dpkg-shlibdeps works out their packages'
-# dependencies.
+# Installs what is missing, before any work (run by another user than root, it names what is
+# missing and stops): the cross compilers, mingw-w64, rpm, zip, clang and the WASI libraries, Node,
+# and the other processors' C++ libraries (through Debian's multiarch), from which dpkg-shlibdeps
+# works out their packages' dependencies. A BUILD_FOLDER or TMPDIR with a space in its path is
+# refused at once: rpmbuild cannot build there.
 #
 #   scripts/release.sh FOLDER [CMAKE ARGUMENTS...]      (BUILD_FOLDER=... in the environment)
 set -euo pipefail
@@ -30,8 +32,21 @@ if [ -e "$folder" ] && [ -n "$(ls -A "$folder")" ]; then
   echo "$folder is not empty" >&2
   exit 2
 fi
+# rpmbuild cannot build under a path with a space in it (it splits its own macros there, minutes
+# into the release): such a path is refused before any work.
+if [[ ${BUILD_FOLDER:-${TMPDIR:-/tmp}} == *[[:space:]]* ]]; then
+  if [ -n "${BUILD_FOLDER:-}" ]; then
+    echo "BUILD_FOLDER ($BUILD_FOLDER) holds a space, which rpmbuild cannot build under: choose a path without one" >&2
+  else
+    echo "TMPDIR ($TMPDIR) holds a space, which rpmbuild cannot build under: set TMPDIR or BUILD_FOLDER to a path without one" >&2
+  fi
+  exit 2
+fi
+# Everything every step needs, checked (and installed, as root) before any work.
 bash scripts/install_missing.sh g++ cmake dpkg-dev rpm git zip g++-mingw-w64-x86-64-posix \
-  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf libstdc++6:arm64 libstdc++6:armhf
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf libstdc++6:arm64 libstdc++6:armhf \
+  clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
+  nodejs
 mkdir -p "$folder"
 if [ -n "${BUILD_FOLDER:-}" ]; then
   builds=$BUILD_FOLDER
@@ -72,8 +87,6 @@ make windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "$@"
 cp "$builds"/*/*.deb "$builds"/*/*.rpm "$builds"/*/dice-*.tar.gz "$builds"/*/*.zip "$folder"/
 
 # The WebAssembly program, for any system with a WASI runtime, and the Node package that runs it.
-bash scripts/install_missing.sh clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs zip
 echo "== wasi"
 if ! { cmake -S . -B "$builds/wasi" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/wasm32-wasi.cmake" \
   -DBUILD_TESTING=OFF "$@" && cmake --build "$builds/wasi" --parallel 2 &&

@@ -9,7 +9,10 @@
 #     included), with the same standard error (no warning of Node's) and exit status; gives back
 #     what it read ahead from a file to the next run; and reports a write error as the native
 #     program does; and its interface, imported by its name, gives the same table;
-#   - the package's JavaScript tests pass (node --test), none skipped.
+#   - the README's commands for a user without root work as written: an install into ~/.local and
+#     npx of the tarball (run as nobody, with a home of its own, where this runs as root);
+#   - the package's JavaScript tests pass (node --test), none skipped (its declarations checked
+#     with Debian's tsc among them).
 # Installs the compiler and libraries where they are missing; needs Node 20 or later and npm.
 # Arguments go to both cmake configurations (CI passes -DCMAKE_COMPILE_WARNING_AS_ERROR=ON).
 #
@@ -17,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs node-typescript
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 if ((node_major < 20)) || ! command -v npm >/dev/null; then
   echo "needs Node 20 or later, with npm (this is Node $(node --version))" >&2
@@ -92,12 +95,35 @@ else
 fi
 # The installed package's interface, imported by its name, gives the same table.
 # shellcheck disable=SC2016 # JavaScript, not the shell's
-program='import { rollTable } from "dice";
+program='import { rollTable } from "dice-table";
 for await (const part of rollTable(process.argv[1], process.argv[2])) process.stdout.write(part);'
 if cmp -s <("$native" 3 100001) <(cd "$work/user" && node --input-type=module -e "$program" 3 100001); then
   echo "ok   the installed package's rollTable gives the table"
 else
   echo "FAIL the installed package's rollTable"
+  failures=$((failures + 1))
+fi
+# The README's commands for a user without root, as written, in a home of the user's own.
+home=$work/home
+mkdir "$home"
+cp "$tarball" "$home/"
+user=()
+who=$(id -un)
+if ((EUID == 0)); then
+  who=nobody
+  chmod 755 "$work"
+  chown -R nobody "$home"
+  user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+# shellcheck disable=SC2016 # expanded by the user's shell
+commands='cd && npm install --global --prefix ~/.local ./$0 >/dev/null && ~/.local/bin/dice 1 25 &&
+  npx --yes ./$0 1 25'
+if cmp -s <("$native" 1 25; "$native" 1 25) \
+  <("${user[@]}" env -i PATH="$PATH" HOME="$home" NPM_CONFIG_UPDATE_NOTIFIER=false \
+    sh -c "$commands" "$(basename "$tarball")" 2>"$work/user.err"); then
+  echo "ok   as $who: npm install --global --prefix ~/.local, and npx --yes of the tarball"
+else
+  echo "FAIL the README's commands as a user without root: $(cat "$work/user.err")"
   failures=$((failures + 1))
 fi
 if ((failures)); then

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the page's tests (web/test/page.test.js) on the page in FOLDER (as scripts/web_page.sh
+# Runs the page's tests (web/test/page.test.js, web/test/view.test.js) on the page in FOLDER (as scripts/web_page.sh
 # assembles it, or as the release's .zip unpacks), in headless Chromium and Firefox, or in the
 # browsers named, against the native program (built into build-program where it is missing).
 # Installs the browsers (Debian's chromium and firefox-esr) and the pinned puppeteer-core (npm ci
@@ -24,7 +24,7 @@ if [ ! -x build-program/dice ]; then
 fi
 (cd web/test && NPM_CONFIG_UPDATE_NOTIFIER=false npm ci --no-audit --no-fund --silent)
 results=$(DICE_NATIVE=$PWD/build-program/dice DICE_WEB_ROOT=$root DICE_WEB_BROWSERS=$browsers \
-  node --test web/test/page.test.js 2>&1) || { echo "$results" >&2; exit 1; }
+  node --test web/test/page.test.js web/test/view.test.js 2>&1) || { echo "$results" >&2; exit 1; }
 grep -qx '# skipped 0' <<<"$results" || { echo "$results" >&2; echo "tests were skipped" >&2; exit 1; }
 grep -E '^ *(not )?ok ' <<<"$results"
 grep -x '# \(tests\|pass\) [0-9]*' <<<"$results"

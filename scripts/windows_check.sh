@@ -78,22 +78,26 @@ check_cases
 
 # Answers from a file, for two runs in turn, then `cat`: each run leaves the file's offset just
 # past the last character it took, as the C library's text mode counts them (a CR LF pair is one
-# line end), so the second finds its answers and `cat` the last line. The second run's answers lie
-# past the first's read-ahead.
-answers=$work/answers.txt
-{
-  printf '1\r\n25\r\n\r\n%4087s' ''
-  printf '99\r\n10\r\n\r\nlast line\r\n'
-} >"$answers"
+# line end), so the second finds its answers and `cat` the last line. In the first file the second
+# run's answers lie past the first's read-ahead. In the second, the empty line that ends the first
+# run is a bare LF where the first read had a pair: the closing wait's read must count it as one
+# byte, whatever the read before it found there.
+declare -A answer_files
+printf -v 'answer_files[past the first read-ahead]' '1\r\n25\r\n\r\n%4087s99\r\n10\r\n\r\nlast line\r\n' ''
+printf -v 'answer_files[mixed line ends]' '1\r\n25\r\n\n99\r\n10\r\n\r\nlast line\r\n'
 { "$native" <<<$'1\n25\n' && "$native" <<<$'99\n10\n' && echo "last line"; } |
   sed -z 's/\n/\r\n/g' >"$work/expected"
-{ "${other[@]}" && "${other[@]}" && cat; } <"$answers" >"$work/actual"
-if cmp -s "$work/expected" "$work/actual"; then
-  echo "ok   two runs answered from one file"
-else
-  echo "FAIL two runs answered from one file"
-  failures=$((failures + 1))
-fi
+for name in "past the first read-ahead" "mixed line ends"; do
+  answers=$work/answers.txt
+  printf '%s' "${answer_files[$name]}" >"$answers"
+  { "${other[@]}" && "${other[@]}" && cat; } <"$answers" >"$work/actual"
+  if cmp -s "$work/expected" "$work/actual"; then
+    echo "ok   two runs answered from one file: $name"
+  else
+    echo "FAIL two runs answered from one file: $name"
+    failures=$((failures + 1))
+  fi
+done
 
 if ((failures)); then
   echo "$failures Windows case(s) failed" >&2

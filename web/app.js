@@ -1,9 +1,13 @@
 // The page: reads the seed and the number of rolls from its fields (or from its address, so that
-// a link opens the same table), shows the header and the first rows at once, and makes the whole
-// table into a file for download, with progress and a way to cancel. Every table is made by a
-// worker (table-worker.js) with the program's own code, so the page never waits on it.
+// a link opens the same table), shows the header and every row (in a view that makes only the
+// rows on the screen), counts how often each sum came up, and makes the whole table into a file
+// for download, with progress and a way to cancel. Every table is made by a worker
+// (table-worker.js) with the program's own code, so the page never waits on it.
 
-const previewRows = 1000;
+import { createTableView } from './table-view.js';
+import { showCounts } from './sum-chart.js';
+
+const previewRows = 0; // the header only: the rows are in the view (table-view.js)
 const tablesFolder = 'tables';
 
 const $ = (id) => document.getElementById(id);
@@ -45,9 +49,9 @@ function bytesText(bytes) {
   return unit === 0 ? `${value} bytes` : `${value.toFixed(value < 10 ? 2 : 1)} ${units[unit]}`;
 }
 
-function tableAddress(seed, rolls) {
+function tableAddress(seed, rolls, at) {
   const address = new URL(location.href);
-  address.search = new URLSearchParams({ seed, rolls }).toString();
+  address.search = new URLSearchParams(at === undefined ? { seed, rolls } : { seed, rolls, at }).toString();
   address.hash = '';
   return address.href;
 }
@@ -81,7 +85,7 @@ function requestPreview(seed, rolls) {
 }
 
 // Shows the table for the texts `seed` and `rolls`; resolves once it is shown.
-async function showTable(seed, rolls) {
+async function showTable(seed, rolls, at = 0) {
   let answer;
   try {
     answer = await requestPreview(seed, rolls);
@@ -99,15 +103,15 @@ async function showTable(seed, rolls) {
   shown = { seed, rolls, size, text, name: `dice-${seedValue}-${rollValue}.txt` };
   preview.textContent = text;
   link.href = tableAddress(seed, rolls);
+  showRows(seed, rolls, size === 0 ? 0 : Number(rollValue), at);
   if (size === 0) {
     summary.textContent = 'No table: the number of rolls is not positive, so the program prints nothing.';
   } else {
     const rows = Number(rollValue) / 10;
-    const shownRows = whole ? rows : previewRows;
     summary.textContent =
       `Seed ${seedValue}, ${numberFormat.format(Number(rollValue))} rolls: ` +
       `${numberFormat.format(rows)} ${rows === 1 ? 'row' : 'rows'}, ${bytesText(size)}. ` +
-      (whole ? 'All rows are shown.' : `The first ${numberFormat.format(shownRows)} rows are shown; the download holds them all.`);
+      'Every row is below; the download holds them all in one file.';
   }
   downloadButton.disabled = size === 0 || job !== null;
   copyButton.disabled = size === 0;
@@ -243,14 +247,14 @@ function cancelDownload() {
 }
 
 async function copyPreview() {
-  const text = preview.textContent;
+  const text = view.shownText();
   try {
     await navigator.clipboard.writeText(text);
   } catch {
     // No clipboard interface (a page served over plain http but from this machine): copy the
     // selected text instead.
     const selection = getSelection();
-    selection.selectAllChildren(preview);
+    selection.selectAllChildren($('view-rows'));
     document.execCommand('copy');
     selection.removeAllRanges();
   }
@@ -260,12 +264,149 @@ async function copyPreview() {
   }, 2000);
 }
 
+// The whole table's rows: a view (table-view.js) that asks a worker of its own for the rows in
+// it, a "Go to roll" field, and the address's `at` (the roll whose row the view starts at), which
+// the link and the address follow as the view moves.
+
+const gotoForm = $('goto-form');
+const gotoField = $('goto');
+const rowsWorker = new Worker(workerUrl, { type: 'module' });
+let rowsId = 0;
+const rowsAsked = new Map(); // id: {resolve, reject}
+let viewed = null; // the table in the view: {seed, rolls}
+let addressTimer = null;
+
+rowsWorker.onmessage = ({ data }) => {
+  const asked = rowsAsked.get(data.id);
+  rowsAsked.delete(data.id);
+  if (data.type === 'error') {
+    asked?.reject(new Error(data.message));
+  } else {
+    asked?.resolve(data.lines);
+  }
+};
+
+const view = createTableView({
+  container: $('view'),
+  rows: $('view-rows'),
+  space: $('view-space'),
+  position: $('view-position'),
+  fetchRows: (first, count) =>
+    new Promise((resolve, reject) => {
+      const id = ++rowsId;
+      rowsAsked.set(id, { resolve, reject });
+      rowsWorker.postMessage({ type: 'rows', id, seed: viewed.seed, rolls: viewed.rolls, first, count });
+    }),
+  onMove: (first) => {
+    const href = tableAddress(viewed.seed, viewed.rolls, first > 0 ? first * 10 : undefined);
+    link.href = href;
+    clearTimeout(addressTimer);
+    addressTimer = setTimeout(() => history.replaceState(null, '', href), 300);
+  },
+});
+
+// A roll index as the "Go to roll" field and `at` take it: digits alone (blanks around them
+// allowed); null for anything else.
+function rollIndex(text) {
+  return /^\s*\d+\s*$/.test(text) ? Number(text) : null;
+}
+
+// Shows the rows of the table of the texts `seed` and `rolls`, whose rounded count is `total` (0:
+// none), from the row that holds roll `at`, and counts its sums.
+function showRows(seed, rolls, total, at) {
+  viewed = { seed, rolls };
+  view.show(total / 10, Math.floor(at / 10));
+  if (view.first > 0) {
+    link.href = tableAddress(seed, rolls, view.first * 10);
+  }
+  $('view').hidden = total === 0;
+  gotoForm.hidden = total === 0;
+  startCount(seed, rolls, total);
+}
+
+function goToRoll(event) {
+  event.preventDefault();
+  const at = rollIndex(gotoField.value);
+  if (at === null) {
+    $('view-position').textContent = 'Give a roll index: a whole number from 0.';
+    return;
+  }
+  view.goTo(Math.floor(at / 10));
+}
+
+// How often each sum came up: counted over the whole table in a worker of its own (ended by
+// Cancel, or by another table), shown by sum-chart.js.
+
+const countBox = $('count-progress-box');
+const countProgress = $('count-progress');
+const countText = $('count-progress-text');
+const countCancel = $('count-cancel');
+const countStatus = $('count-status');
+const countResult = $('count-result');
+let counting = null; // {worker, id}
+let countId = 0;
+
+function stopCount() {
+  counting?.worker.terminate();
+  counting = null;
+  countBox.hidden = true;
+}
+
+function startCount(seed, rolls, total) {
+  stopCount();
+  countResult.replaceChildren();
+  countStatus.textContent = '';
+  $('counts').hidden = total === 0;
+  if (total === 0) {
+    return;
+  }
+  const worker = new Worker(workerUrl, { type: 'module' });
+  const id = ++countId;
+  counting = { worker, id };
+  countProgress.max = total;
+  countProgress.value = 0;
+  countText.textContent = '';
+  countBox.hidden = false;
+  worker.onmessage = ({ data }) => {
+    if (!counting || data.id !== counting.id) {
+      return;
+    }
+    if (data.type === 'progress') {
+      countProgress.value = data.counted;
+      countText.textContent = `${numberFormat.format(data.counted)} of ${numberFormat.format(data.rolls)} rolls`;
+    } else if (data.type === 'counts') {
+      stopCount();
+      countStatus.textContent = `All ${numberFormat.format(data.rolls)} rolls counted.`;
+      showCounts(countResult, data);
+    } else {
+      stopCount();
+      countStatus.textContent = `The count failed: ${data.message}`;
+    }
+  };
+  worker.onerror = (event) => {
+    stopCount();
+    countStatus.textContent = `The count failed: ${event.message ?? 'the worker stopped'}`;
+  };
+  worker.postMessage({ type: 'counts', id, seed, rolls });
+}
+
+function cancelCount() {
+  if (!counting) {
+    return;
+  }
+  const counted = countProgress.value;
+  stopCount();
+  countStatus.textContent = `Cancelled after ${numberFormat.format(counted)} of ${numberFormat.format(countProgress.max)} rolls.`;
+}
+
 form.addEventListener('submit', (event) => {
   event.preventDefault();
   history.replaceState(null, '', tableAddress(seedField.value, rollsField.value));
   showTable(seedField.value, rollsField.value);
 });
 downloadButton.addEventListener('click', startDownload);
+gotoForm.addEventListener('submit', goToRoll);
+countCancel.addEventListener('click', cancelCount);
 cancelButton.addEventListener('click', cancelDownload);
 copyButton.addEventListener('click', copyPreview);
 
@@ -276,7 +417,7 @@ if (parameters.has('seed') || parameters.has('rolls')) {
   seedField.value = parameters.get('seed') ?? '';
   rollsField.value = parameters.get('rolls') ?? '';
 }
-showTable(seedField.value, rollsField.value);
+showTable(seedField.value, rollsField.value, rollIndex(parameters.get('at') ?? '') ?? 0);
 removeOldTables(null);
 if ('serviceWorker' in navigator) {
   navigator.serviceWorker.register('sw.js').catch(() => {});

@@ -1,50 +1,141 @@
 // The roll table made by the program's own code, dice_table.wasm (dice/table_export.h): the seed
 // and the number of rolls go to it as text and are read there by the program's rule; the table
 // comes back a part (at most one buffer, 256 KiB) at a time, so any count takes the same memory.
+// One module for the page's worker and for the Node package, which each ship a copy of it with
+// wasi-imports.js and dice_table.wasm beside it.
 
 import { wasiImports } from './wasi-imports.js';
 
+// The largest number a 32-bit unsigned argument of the module takes.
+const uint32Max = 2 ** 32 - 1;
+
 let compiled;
 
-// The module, fetched and compiled once per worker. Compiled from its bytes rather than streamed,
-// so that a server that labels .wasm files with another type serves it too.
+// The bytes of the .wasm file at `url`: fetched on a page; read from its file under Node, whose
+// fetch takes no file: address. Compiled from its bytes rather than streamed, so that a server
+// that labels .wasm files with another type serves it too.
+async function wasmBytes(url) {
+  if (url.protocol === 'file:') {
+    const { readFile } = await import('node:fs/promises');
+    return readFile(url);
+  }
+  const response = await fetch(url);
+  if (!response.ok) {
+    throw new Error(`dice_table.wasm: ${response.status} ${response.statusText}`);
+  }
+  return response.arrayBuffer();
+}
+
+// The module beside this one, fetched and compiled once.
 function tableModule() {
-  compiled ??= fetch(new URL('dice_table.wasm', import.meta.url))
-    .then((response) => {
-      if (!response.ok) {
-        throw new Error(`dice_table.wasm: ${response.status} ${response.statusText}`);
-      }
-      return response.arrayBuffer();
-    })
-    .then((bytes) => WebAssembly.compile(bytes));
+  compiled ??= wasmBytes(new URL('dice_table.wasm', import.meta.url)).then((bytes) =>
+    WebAssembly.compile(bytes),
+  );
   return compiled;
 }
 
-// Opens the table for the texts `seed` and `rolls` in an instance of its own. Returns its size in
-// bytes (0 where the count is 0 or less: the program prints nothing) and `pull()`, which writes the
-// next part into the module's buffer and returns it as a view of that buffer (valid until the next
-// call), or null at the end.
-export async function openTable(seed, rolls) {
+// A new instance of the module, with its own generator and buffer.
+async function newInstance() {
   let instance;
   const imports = wasiImports(() => instance.exports.memory);
   instance = await WebAssembly.instantiate(await tableModule(), imports);
-  const table = instance.exports;
-  table._initialize();
+  instance.exports._initialize();
+  return instance.exports;
+}
+
+// Writes the texts `seed` and `rolls` into the buffer of `table`, as the module reads them, and
+// returns their lengths in bytes. A RangeError where together they do not fit.
+function writeTexts(table, seed, rolls) {
   const encoder = new TextEncoder();
   const seedBytes = encoder.encode(seed);
   const rollBytes = encoder.encode(rolls);
-  const address = table.dice_table_buffer();
   const capacity = table.dice_table_buffer_size();
   if (seedBytes.length + rollBytes.length > capacity) {
     throw new RangeError(`the seed and the number of rolls take more than ${capacity} bytes`);
   }
+  const buffer = new Uint8Array(table.memory.buffer, table.dice_table_buffer(), capacity);
+  buffer.set(seedBytes);
+  buffer.set(rollBytes, seedBytes.length);
+  return [seedBytes.length, rollBytes.length];
+}
+
+// A roll index given as `name`: a whole number from 0 up; one beyond the module's range is read as
+// its largest, which is past any table's end.
+function rollIndex(value, name) {
+  if (!Number.isInteger(value) || value < 0) {
+    throw new RangeError(`${name} must be a whole number from 0 up, not ${String(value)}`);
+  }
+  return Math.min(value, uint32Max);
+}
+
+// Opens the table for the texts `seed` and `rolls` in an instance of its own. Returns its size in
+// bytes (0 where the count is 0 or less: the program prints nothing), `rolls`, its rounded number
+// of rolls (0 for none), and `pull()`, which writes the next part into the module's buffer and
+// returns it as a view of that buffer (valid until the next call), or null at the end.
+// With `options.from` (a roll index): only rows, no header, from the row that holds roll `from` up
+// to the row that holds roll `options.to - 1` (`to`: the table's end when not given); `size` is
+// then those rows' size, 0 where `from` is not below `rolls` or `to` not above `from`.
+export async function openTable(seed, rolls, options = {}) {
+  const table = await newInstance();
+  const lengths = writeTexts(table, seed, rolls);
+  const rollCount = table.dice_table_roll_count(...lengths);
+  let size;
+  if (options.from === undefined) {
+    size = table.dice_table_open(...lengths);
+  } else {
+    const from = rollIndex(options.from, 'from');
+    const to = options.to === undefined ? rollCount : rollIndex(options.to, 'to');
+    size = table.dice_table_open_rows(...lengths, from, to);
+  }
+  const address = table.dice_table_buffer();
+  const capacity = table.dice_table_buffer_size();
   const buffer = () => new Uint8Array(table.memory.buffer, address, capacity);
-  buffer().set(seedBytes);
-  buffer().set(rollBytes, seedBytes.length);
-  const size = Number(table.dice_table_open(seedBytes.length, rollBytes.length));
   const pull = () => {
     const length = table.dice_table_pull();
     return length === 0 ? null : buffer().subarray(0, length);
   };
-  return { size, pull };
+  return { size: Number(size), rolls: rollCount, pull };
+}
+
+// Counts the rolls of the table for the texts `seed` and `rolls` in an instance of its own, a step
+// at a time. Returns `rolls`, the table's rounded number of rolls (0: nothing to count);
+// `step(maxRolls)`, which counts up to `maxRolls` more and returns the number counted so far; and
+// `counts()`: the rolls counted so far, how often each pair came (`pairs`, index (first die - 1) *
+// 6 + (second die - 1)), each sum (`sums`, index 0 the sum 2), and Pearson's chi-square of the
+// sums against fair dice with its p-value (10 degrees of freedom).
+export async function openCounts(seed, rolls) {
+  const table = await newInstance();
+  const rollCount = table.dice_counts_open(...writeTexts(table, seed, rolls));
+  const step = (maxRolls) => {
+    if (!Number.isInteger(maxRolls) || maxRolls < 1) {
+      throw new RangeError(`maxRolls must be a whole number from 1 up, not ${String(maxRolls)}`);
+    }
+    return table.dice_counts_step(Math.min(maxRolls, 2 ** 31 - 1));
+  };
+  const counts = () => {
+    const pairs = Array.from(new Uint32Array(table.memory.buffer, table.dice_counts_pairs(), 36));
+    const sums = new Array(11).fill(0);
+    pairs.forEach((count, index) => {
+      sums[Math.floor(index / 6) + (index % 6)] += count;
+    });
+    return {
+      rolls: pairs.reduce((sum, count) => sum + count, 0),
+      pairs,
+      sums,
+      chiSquare: table.dice_counts_chi_square(),
+      pValue: table.dice_counts_p_value(),
+    };
+  };
+  return { rolls: rollCount, step, counts };
+}
+
+// What a caller can check before it opens anything, with an instance kept for it: `capacity`, the
+// bytes that the seed's and the count's texts may take together, and `rollCount(seed, rolls)`, the
+// rounded number of rolls of that table (a RangeError where the texts do not fit).
+export async function tableTexts() {
+  const table = await newInstance();
+  return {
+    capacity: table.dice_table_buffer_size(),
+    rollCount: (seed, rolls) => table.dice_table_roll_count(...writeTexts(table, seed, rolls)),
+  };
 }

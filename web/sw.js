@@ -10,6 +10,8 @@ const pageFiles = [
   'style.css',
   'app.js',
   'table-worker.js',
+  'table-view.js',
+  'sum-chart.js',
   'dice-table.js',
   'wasi-imports.js',
   'dice_table.wasm',

@@ -6,9 +6,15 @@
 //       private file system (folder "tables"), written a part at a time through a synchronous
 //       access handle, so that memory stays the same for any count; answers {type: 'progress',
 //       id, written, size} as it goes and {type: 'done', id, size} at the end.
-// A failure answers {type: 'error', id, message}. A file job is cancelled by ending its worker.
+//   {type: 'rows', id, seed, rolls, first, count}: the rows `first` to `first + count - 1` (row
+//       indexes, from 0), answers {type: 'rows', id, first, lines}, each line with its line end.
+//   {type: 'counts', id, seed, rolls}: counts the whole table's pairs and sums a step at a time,
+//       answers {type: 'progress', id, counted, rolls} as it goes, then {type: 'counts', id,
+//       rolls, pairs, sums, chiSquare, pValue}.
+// A failure answers {type: 'error', id, message}. A file or counts job is cancelled by ending its
+// worker.
 
-import { openTable } from './dice-table.js';
+import { openCounts, openTable } from './dice-table.js';
 
 const progressInterval = 50; // milliseconds between progress messages
 const lineFeed = 10;
@@ -71,7 +77,35 @@ async function writeFile({ id, seed, rolls, name }) {
   postMessage({ type: 'done', id, size });
 }
 
-const jobs = { preview, file: writeFile };
+// Rows by index: the table's own lines there, made from the roll `first * 10` on.
+async function rows({ id, seed, rolls, first, count }) {
+  const { pull } = await openTable(seed, rolls, { from: first * 10, to: (first + count) * 10 });
+  const decoder = new TextDecoder('latin1');
+  let text = '';
+  for (let part = pull(); part !== null; part = pull()) {
+    text += decoder.decode(part);
+  }
+  postMessage({ type: 'rows', id, first, lines: text.split(/(?<=\n)/) });
+}
+
+const countStep = 10_000_000; // rolls counted between two looks at the clock
+
+async function count({ id, seed, rolls }) {
+  const counting = await openCounts(seed, rolls);
+  let counted = 0;
+  let reported = performance.now();
+  while (counted < counting.rolls) {
+    counted = counting.step(countStep);
+    const now = performance.now();
+    if (now - reported >= progressInterval) {
+      postMessage({ type: 'progress', id, counted, rolls: counting.rolls });
+      reported = now;
+    }
+  }
+  postMessage({ type: 'counts', id, ...counting.counts() });
+}
+
+const jobs = { preview, file: writeFile, rows, counts: count };
 
 onmessage = async ({ data }) => {
   try {

@@ -1,14 +1,22 @@
 // Loads Node's WASI support without the warning Node prints for it (WASI is marked experimental in
-// Node 20 and later): only that one warning is held back, and only while the module loads and the
-// WASI object is made; every other warning is printed as Node prints it.
+// Node 20 and later, which warns when node:wasi is first loaded): only that one warning is held
+// back, and only during the synchronous load, in which no other code runs; every other warning is
+// printed as Node prints it.
 
 import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 
+const require = createRequire(import.meta.url);
 const wasiWarning = /^WASI\b/;
 
-// Calls `make` with process.emitWarning wrapped so that an ExperimentalWarning about WASI is
-// dropped; returns what `make` returns.
-async function withoutWasiWarning(make) {
+let WASI;
+
+// Node's WASI class, loaded with process.emitWarning wrapped so that an ExperimentalWarning about
+// WASI is dropped; the wrapper is taken off before this returns.
+function wasiClass() {
+  if (WASI) {
+    return WASI;
+  }
   const emitWarning = process.emitWarning;
   process.emitWarning = function (warning, ...rest) {
     const type = typeof rest[0] === 'string' ? rest[0] : rest[0]?.type;
@@ -19,18 +27,17 @@ async function withoutWasiWarning(make) {
     return Reflect.apply(emitWarning, process, [warning, ...rest]);
   };
   try {
-    return await make();
+    ({ WASI } = require('node:wasi'));
   } finally {
     process.emitWarning = emitWarning;
   }
+  return WASI;
 }
 
 // A WASI object with `options` (version preview1 added), made without Node's warning.
 export function makeWasi(options) {
-  return withoutWasiWarning(async () => {
-    const { WASI } = await import('node:wasi');
-    return new WASI({ version: 'preview1', ...options });
-  });
+  const Wasi = wasiClass();
+  return new Wasi({ version: 'preview1', ...options });
 }
 
 // The WebAssembly module in the file at `url`, compiled.

@@ -86,7 +86,9 @@ test('a reader that goes away is a write error', () => {
   assert.equal(run.stdout, '1\ndice: write error: Broken pipe\n');
 });
 
-// Only the warning about WASI is held back: any other warning is printed as Node prints it.
+// Only the warning about WASI is held back, and only while Node's WASI loads: with two programs
+// made at once, process.emitWarning is Node's own again, and a later warning whose text starts
+// with "WASI" (from another library) is printed as any other.
 test('holds back the WASI warning alone', () => {
   const wasi = new URL('../lib/wasi.js', import.meta.url).href;
   const run = spawnSync(
@@ -94,12 +96,14 @@ test('holds back the WASI warning alone', () => {
     ['--input-type=module', '-e',
       `const { makeWasi } = await import(${JSON.stringify(wasi)});
        const emitWarning = process.emitWarning;
-       await makeWasi({});
+       await Promise.all([makeWasi({}), makeWasi({}), Promise.resolve().then(() => makeWasi({}))]);
        if (process.emitWarning !== emitWarning) throw new Error('emitWarning not restored');
-       process.emitWarning('another warning', 'ExperimentalWarning');`],
+       process.emitWarning('another warning', 'ExperimentalWarning');
+       process.emitWarning('WASI of another library', 'ExperimentalWarning');`],
     { encoding: 'latin1' },
   );
   assert.equal(run.status, 0, run.stderr);
   assert.match(run.stderr, /ExperimentalWarning: another warning/);
-  assert.doesNotMatch(run.stderr, /WASI/);
+  assert.match(run.stderr, /ExperimentalWarning: WASI of another library/);
+  assert.doesNotMatch(run.stderr, /WASI is an experimental feature/);
 });

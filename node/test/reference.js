@@ -16,3 +16,23 @@ export function nativeOutput(args, input = '') {
   }
   return run.stdout;
 }
+
+// The last `lines` lines that the native program prints with `args`, and its rounded number of
+// rolls (from its header): a far part of a long table without holding all of it.
+export function nativeTail(args, lines) {
+  const run = spawnSync('sh', ['-c', '"$0" "$@" | tail -n "$LINES"', native, ...args], {
+    env: { ...process.env, LINES: String(lines) },
+    encoding: 'latin1',
+    maxBuffer: 1 << 26,
+  });
+  if (run.status !== 0) {
+    throw new Error(`${native} ${args.join(' ')} | tail ended with ${run.status}`);
+  }
+  return run.stdout;
+}
+
+// The rounded number of rolls in the native program's header for `args`.
+export function nativeRollCount(args) {
+  const run = spawnSync('sh', ['-c', '"$0" "$@" | head -n 2', native, ...args], { encoding: 'latin1' });
+  return Number(/Number of rolls = (\d+)/.exec(run.stdout)?.[1] ?? 0);
+}

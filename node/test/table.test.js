@@ -1,8 +1,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { rollTable, rollTableSize, rollTableStream } from '../lib/index.js';
+import { rollCounts, rollTable, rollTableSize, rollTableStream } from '../lib/index.js';
 import { nativeOutput, needsNative } from './reference.js';
+
+// The bytes that the seed's and the count's texts may take together: the module's buffer.
+const capacity = 262144;
 
 async function wholeTable(seed, rollCount) {
   let text = '';
@@ -97,8 +100,57 @@ test('the stream gives the same bytes', async () => {
   assert.equal(Buffer.concat(chunks).toString('latin1'), await wholeTable('7', '200000'));
 });
 
-test('arguments that are neither text nor numbers are refused', async () => {
-  await assert.rejects(rollTableSize({}, '10'), TypeError);
-  await assert.rejects(rollTableSize('1', null), TypeError);
-  await assert.rejects(rollTableSize('1', 'x'.repeat(300000)), RangeError);
+// Each function refuses its arguments when it is called, the stream's included: neither text nor
+// numbers; a number that is not a safe integer, which would be read from how JavaScript writes it
+// (1e-7, 1e21, 2.5); texts that do not fit in the module's 256 KiB buffer together.
+test('arguments are refused when the function is called', () => {
+  const functions = { rollTableSize, rollTable, rollTableStream, rollCounts };
+  const cases = [
+    [{}, '10', TypeError, /seed must be a string, a number or a bigint/],
+    ['1', null, TypeError, /rollCount must be a string, a number or a bigint/],
+    [1, 1e-7, RangeError, /rollCount is 1e-7, which is not a safe integer: pass a whole number/],
+    [1, 1e21, RangeError, /rollCount is 1e\+21/],
+    [1, 2.5, RangeError, /rollCount is 2.5/],
+    [1, -2.5, RangeError, /rollCount is -2.5/],
+    [1, NaN, RangeError, /rollCount is NaN/],
+    [1, Infinity, RangeError, /rollCount is Infinity/],
+    [2 ** 53, 1, RangeError, /seed is 9007199254740992/],
+    ['1', 'x'.repeat(capacity), RangeError, /take more than 262144 bytes/],
+    ['é'.repeat(capacity / 2), '1', RangeError, /take more than 262144 bytes/],
+  ];
+  for (const [name, call] of Object.entries(functions)) {
+    for (const [seed, rollCount, type, message] of cases) {
+      assert.throws(() => call(seed, rollCount), { name: type.name, message }, `${name}(${seed}, ${rollCount})`);
+    }
+  }
+});
+
+// Safe integers at both ends, negative ones too, are read as their digits; bigints as their
+// digits, as the program reads them (10**30 wraps as it does in the program).
+test('safe integers and bigints are read as their digits', async () => {
+  const cases = [
+    [Number.MAX_SAFE_INTEGER, 5, '9007199254740991', '5'],
+    [-Number.MAX_SAFE_INTEGER, 5, '-9007199254740991', '5'],
+    [-0, 5, '0', '5'],
+    [1, 10n ** 30n, '1', '1000000000000000000000000000000'],
+    [-7n, 3n, '-7', '3'],
+  ];
+  for (const [seed, rollCount, seedText, countText] of cases) {
+    assert.equal(
+      await rollTableSize(seed, rollCount),
+      await rollTableSize(seedText, countText),
+      `${seed} ${rollCount}`,
+    );
+  }
+  assert.equal(await wholeTable(-5, 12n), await wholeTable('-5', '12'));
+});
+
+// Texts that fill the buffer to its last byte are read; one byte more is refused.
+test('texts that fill the buffer exactly are read', async () => {
+  const count = '25'.padStart(capacity - 1, '0');
+  assert.equal(await wholeTable('1', count), await wholeTable('1', '25'));
+  assert.equal(await rollTableSize('1', count), (await wholeTable('1', '25')).length);
+  const seed = '7'.padStart(capacity - 2, '0');
+  assert.equal(await wholeTable(seed, '10'), await wholeTable('7', '10'));
+  assert.throws(() => rollTable('1', `0${count}`), RangeError);
 });

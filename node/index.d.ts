@@ -1,0 +1,48 @@
+// The table's interface for JavaScript programs (lib/index.js). A seed or a number of rolls is
+// text, read as the program reads its arguments; a number must be a safe integer (anything else is
+// a RangeError); a bigint is read as its digits.
+
+import type { Readable } from 'node:stream';
+
+/** A seed or a number of rolls: text read by the program's rule, a safe integer or a bigint. */
+export type TableArgument = string | number | bigint;
+
+/** Which part of a table to give. */
+export interface TableOptions {
+  /** A roll of the table (0 up to its number of rolls less 1): only rows, from the one holding it. */
+  from?: number;
+}
+
+/** How the rolls of a table came out. */
+export interface RollCounts {
+  /** The rolls counted: the table's rounded number of rolls. */
+  rolls: number;
+  /** How often each pair came, 36, index (first die - 1) * 6 + (second die - 1). */
+  pairs: number[];
+  /** How often each sum came, 11, index 0 the sum 2. */
+  sums: number[];
+  /** Pearson's chi-square of the sums against fair dice. */
+  chiSquare: number;
+  /** Its p-value, with 10 degrees of freedom (upper tail). */
+  pValue: number;
+}
+
+/** The table's size in bytes: 0 where the count is 0 or less. */
+export function rollTableSize(seed: TableArgument, rollCount: TableArgument): Promise<number>;
+
+/** The table as strings of at most 256 KiB: what `dice SEED ROLLS` prints, or rows from `from`. */
+export function rollTable(
+  seed: TableArgument,
+  rollCount: TableArgument,
+  options?: TableOptions,
+): AsyncGenerator<string, void, undefined>;
+
+/** The same table as a readable byte stream. */
+export function rollTableStream(
+  seed: TableArgument,
+  rollCount: TableArgument,
+  options?: TableOptions,
+): Readable;
+
+/** How the rolls of the whole table came out. */
+export function rollCounts(seed: TableArgument, rollCount: TableArgument): Promise<RollCounts>;

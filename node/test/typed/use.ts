@@ -1,0 +1,27 @@
+// A small typed use of every function of the package, imported by its name: it type-checks with
+// the package's declarations, and each wrong use marked below is an error there.
+
+import { rollCounts, rollTable, rollTableSize, rollTableStream } from 'dice-table';
+import type { RollCounts, TableArgument } from 'dice-table';
+
+const seed: TableArgument = 7n;
+const size: number = await rollTableSize('1', 25);
+for await (const part of rollTable(seed, '200000', { from: 10 })) {
+  const text: string = part;
+  console.log(text.length, size);
+}
+rollTableStream(1, 25).pipe(process.stdout);
+const counts: RollCounts = await rollCounts('1', '25');
+const shares: number[] = [...counts.pairs, ...counts.sums, counts.chiSquare, counts.pValue, counts.rolls];
+console.log(shares);
+
+// @ts-expect-error: a seed is text or a number
+await rollTableSize({}, 25);
+// @ts-expect-error: from is a roll's index, a number
+rollTable('1', 25, { from: '3' });
+// @ts-expect-error: the table's parts are strings
+for await (const part of rollTable('1', 25)) part.toFixed();
+// @ts-expect-error: counts are numbers
+const wrong: string = (await rollCounts(1, 2)).chiSquare;
+// @ts-expect-error: there is no such option
+rollTableStream(1, 2, { to: 3 });

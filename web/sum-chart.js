@@ -1,0 +1,169 @@
+// How often each sum came up in a table, drawn from its counts (the program's own, counted in the
+// worker): a bar chart in SVG with each sum's expected share for fair dice marked, the same
+// numbers in an HTML table (which a screen reader reads and a copy takes), the 36 pairs' counts,
+// and Pearson's chi-square of the sums against fair dice with its p-value.
+
+const svgNamespace = 'http://www.w3.org/2000/svg';
+const numberFormat = new Intl.NumberFormat('en');
+const sums = Array.from({ length: 11 }, (_, i) => i + 2);
+
+// The share of the 36 pairs that give the sum `sum` (2 to 12) with fair dice, in 36ths.
+export function fairWays(sum) {
+  return 6 - Math.abs(sum - 7);
+}
+
+function percent(share) {
+  return `${(share * 100).toFixed(3)}%`;
+}
+
+function element(name, attributes = {}, text) {
+  const node =
+    name.startsWith('svg:') ? document.createElementNS(svgNamespace, name.slice(4)) : document.createElement(name);
+  for (const [key, value] of Object.entries(attributes)) {
+    node.setAttribute(key, value);
+  }
+  if (text !== undefined) {
+    node.textContent = text;
+  }
+  return node;
+}
+
+// The chart: a bar for each sum's share of the rolls, a mark across it at the share fair dice
+// give, the sums below and a few shares to the left.
+function chart({ rolls, sums: counts }) {
+  const width = 640;
+  const height = 300;
+  const left = 52;
+  const bottom = 34;
+  const top = 12;
+  const plotHeight = height - bottom - top;
+  const slot = (width - left - 8) / 11;
+  const highest = Math.max(...counts.map((count) => count / rolls), 6 / 36);
+  const scale = Math.ceil((highest * 100) / 5) * 5; // percent at the top, a multiple of 5
+  const y = (share) => top + plotHeight - ((share * 100) / scale) * plotHeight;
+  const svg = element('svg:svg', {
+    viewBox: `0 0 ${width} ${height}`,
+    class: 'sum-chart',
+    role: 'img',
+    'aria-labelledby': 'sum-chart-title',
+  });
+  svg.append(
+    element(
+      'svg:title',
+      { id: 'sum-chart-title' },
+      'The share of the rolls for each sum from 2 to 12, with the share fair dice give marked; ' +
+        'the table below holds the same numbers.',
+    ),
+  );
+  for (let tick = 0; tick <= scale; tick += 5) {
+    const at = y(tick / 100);
+    svg.append(element('svg:line', { x1: left - 4, x2: width - 8, y1: at, y2: at, class: 'grid' }));
+    svg.append(element('svg:text', { x: left - 8, y: at + 4, 'text-anchor': 'end' }, `${tick}%`));
+  }
+  counts.forEach((count, i) => {
+    const x = left + i * slot;
+    const share = count / rolls;
+    const expected = fairWays(sums[i]) / 36;
+    svg.append(
+      element('svg:rect', {
+        x: x + slot * 0.15,
+        y: y(share),
+        width: slot * 0.7,
+        height: Math.max(0, y(0) - y(share)),
+        class: 'bar',
+      }),
+    );
+    svg.append(
+      element('svg:line', {
+        x1: x + slot * 0.05,
+        x2: x + slot * 0.95,
+        y1: y(expected),
+        y2: y(expected),
+        class: 'expected',
+      }),
+    );
+    svg.append(element('svg:text', { x: x + slot / 2, y: height - bottom + 18, 'text-anchor': 'middle' }, sums[i]));
+  });
+  svg.append(element('svg:line', { x1: left - 4, x2: width - 8, y1: y(0), y2: y(0), class: 'axis' }));
+  svg.append(
+    element('svg:text', { x: left + (width - left) / 2, y: height - 2, 'text-anchor': 'middle' }, 'Sum of the two dice'),
+  );
+  return svg;
+}
+
+function sumTable({ rolls, sums: counts }) {
+  const table = element('table', { class: 'counts' });
+  table.append(element('caption', {}, 'How often each sum came up'));
+  const head = element('tr');
+  for (const title of ['Sum', 'Count', 'Share', 'Expected share (fair dice)']) {
+    head.append(element('th', { scope: 'col' }, title));
+  }
+  const headRow = element('thead');
+  headRow.append(head);
+  table.append(headRow);
+  const body = element('tbody');
+  counts.forEach((count, i) => {
+    const row = element('tr');
+    const ways = fairWays(sums[i]);
+    row.append(
+      element('th', { scope: 'row' }, sums[i]),
+      element('td', {}, numberFormat.format(count)),
+      element('td', {}, percent(count / rolls)),
+      element('td', {}, `${ways}/36 = ${percent(ways / 36)}`),
+    );
+    body.append(row);
+  });
+  table.append(body);
+  return table;
+}
+
+function pairTable({ pairs }) {
+  const table = element('table', { class: 'counts pairs' });
+  table.append(element('caption', {}, 'How often each pair came up (first die down, second die across)'));
+  const head = element('tr');
+  head.append(element('td'));
+  for (let second = 1; second <= 6; second++) {
+    head.append(element('th', { scope: 'col' }, `second ${second}`));
+  }
+  const headRow = element('thead');
+  headRow.append(head);
+  table.append(headRow);
+  const body = element('tbody');
+  for (let first = 1; first <= 6; first++) {
+    const row = element('tr');
+    row.append(element('th', { scope: 'row' }, `first ${first}`));
+    for (let second = 1; second <= 6; second++) {
+      row.append(element('td', {}, numberFormat.format(pairs[(first - 1) * 6 + (second - 1)])));
+    }
+    body.append(row);
+  }
+  table.append(body);
+  return table;
+}
+
+function fit({ chiSquare, pValue }) {
+  const p = pValue >= 0.001 ? pValue.toFixed(3) : pValue.toExponential(2);
+  return element(
+    'p',
+    { class: 'fit' },
+    `Pearson's chi-square of the sums against fair dice: ${chiSquare.toFixed(2)} with 10 degrees ` +
+      `of freedom, p-value ${p}. The p-value is the chance that fair dice give sums at least this far ` +
+      'from their expected shares: a very small one (below 0.001, say) would be a sign that the dice ' +
+      'are not fair.',
+  );
+}
+
+// Replaces the children of `container` with the chart, the sums' table, the test against fair
+// dice and the pairs' table of `counts` ({rolls, pairs, sums, chiSquare, pValue}).
+export function showCounts(container, counts) {
+  const legend = element('p', { class: 'legend' });
+  legend.append(
+    element('span', { class: 'bar-key', 'aria-hidden': 'true' }),
+    ' the share of the rolls with that sum; ',
+    element('span', { class: 'expected-key', 'aria-hidden': 'true' }),
+    ' the share fair dice give.',
+  );
+  const pairs = element('div', { class: 'table-scroll', tabindex: '0', role: 'region', 'aria-label': 'The pairs' });
+  pairs.append(pairTable(counts));
+  container.replaceChildren(chart(counts), legend, sumTable(counts), fit(counts), pairs);
+}

@@ -1,0 +1,306 @@
+// The page's view of every row and its count of the sums, in headless Chromium and Firefox,
+// against the native program: the rows the view shows (opened at a roll by the address's `at` or
+// by "Go to roll", and moved by the keys) are the native program's lines there, far rows and the
+// last row of a rounded table included; the link follows the view; "Copy" copies the rows shown;
+// the counts of the sums and pairs, the chi-square and its p-value are those of the native
+// program's output; a count is cancelled.
+//
+//   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/view.test.js
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { resolve } from 'node:path';
+import { browserNames, launch, serve } from './browsers.js';
+
+const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
+const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
+const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+
+// The native program's lines (each with its line end) for `seed` and `rolls`, header and rows.
+const linesCache = new Map();
+function nativeLines(seed, rolls) {
+  const key = `${seed} ${rolls}`;
+  if (!linesCache.has(key)) {
+    const text = execFileSync(native, [seed, rolls], { maxBuffer: 1 << 30 }).toString('latin1');
+    linesCache.set(key, text === '' ? [] : text.split(/(?<=\n)/));
+  }
+  return linesCache.get(key);
+}
+
+// The last `count` lines of a table too large to keep: the native program's output streamed
+// through, keeping only its end.
+const tailCache = new Map();
+function nativeTail(seed, rolls, count) {
+  const key = `${seed} ${rolls} ${count}`;
+  if (!tailCache.has(key)) {
+    tailCache.set(
+      key,
+      new Promise((resolvePromise, reject) => {
+        const child = spawn(native, [seed, rolls], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const kept = 100 * count; // bytes: more than `count` lines take
+        let end = Buffer.alloc(0);
+        child.stdout.on('data', (chunk) => {
+          end = chunk.length >= kept ? chunk : Buffer.concat([end, chunk]).subarray(-kept);
+        });
+        child.on('error', reject);
+        child.on('close', () => resolvePromise(end.toString('latin1').split(/(?<=\n)/).slice(-count)));
+      }),
+    );
+  }
+  return tailCache.get(key);
+}
+
+function address(base, parameters) {
+  const url = new URL(base);
+  url.search = new URLSearchParams(parameters).toString();
+  return url.href;
+}
+
+// Waits until the view shows rows starting at the row labelled `label` (a roll index), and
+// returns its lines.
+async function rowsAt(page, label) {
+  await page.waitForFunction(
+    (text) => {
+      const rows = document.getElementById('view-rows');
+      return rows.children.length > 0 && rows.textContent.trimStart().startsWith(`${text}:`);
+    },
+    { timeout: 20000 },
+    String(label),
+  );
+  return page.$eval('#view-rows', (rows) => [...rows.children].map((row) => row.textContent));
+}
+
+// The rows of the native table from the row labelled `label`, as many as `count`.
+function nativeRows(seed, rolls, label, count) {
+  return nativeLines(seed, rolls).slice(2 + label / 10, 2 + label / 10 + count);
+}
+
+// Counts of the native program's output: the 36 pairs and the 11 sums.
+function nativeCounts(seed, rolls) {
+  const pairs = new Array(36).fill(0);
+  for (const line of nativeLines(seed, rolls).slice(2)) {
+    for (const [, first, second] of line.matchAll(/(\d)-(\d)/g)) {
+      pairs[(first - 1) * 6 + (second - 1)]++;
+    }
+  }
+  const sums = new Array(11).fill(0);
+  pairs.forEach((count, i) => (sums[Math.floor(i / 6) + (i % 6)] += count));
+  return { pairs, sums };
+}
+
+// Pearson's chi-square of the sums against fair dice, and its upper tail with 10 degrees of
+// freedom (for an even number of degrees the tail is a finite sum).
+function chiSquare(sums) {
+  const rolls = sums.reduce((a, b) => a + b, 0);
+  const statistic = sums.reduce((total, count, i) => {
+    const expected = (rolls * (6 - Math.abs(i - 5))) / 36;
+    return total + (count - expected) ** 2 / expected;
+  }, 0);
+  let term = 1;
+  let tail = 1;
+  for (let k = 1; k < 5; k++) {
+    term *= statistic / 2 / k;
+    tail += term;
+  }
+  return { statistic, pValue: Math.exp(-statistic / 2) * tail };
+}
+
+for (const name of browsersTested) {
+  describe(name, () => {
+    let server;
+    let browser;
+
+    before(async () => {
+      server = await serve(root);
+      browser = await launch(name);
+    });
+
+    after(async () => {
+      await browser?.close();
+      await server?.close();
+    });
+
+    test('opened at a roll, the view shows the native lines there, and the link holds the roll', async () => {
+      const page = await browser.newPage();
+      // [seed, rolls, at, the label of the first row shown]: the row that holds the roll, but a
+      // roll past the end, or too near it for a screen of rows below, shows the last rows.
+      const cases = [
+        ['1', '25', undefined, 0],
+        ['3', '100001', '55555', 55550],
+        ['3', '100001', '100009', 'end'],
+        ['3', '100001', '999999999', 'end'],
+        ['12abc', '7xyz', '5', 0],
+        ['7', '200000', '0', 0],
+        ['7', '200000', 'x', 0],
+        ['7', '200000', '10', 10],
+        ['7', '200000', '199799', 199790],
+      ];
+      for (const [seed, rolls, at, label] of cases) {
+        const key = `${seed} ${rolls} at ${at}`;
+        await page.goto(address(server.url, at === undefined ? { seed, rolls } : { seed, rolls, at }));
+        const lines = nativeLines(seed, rolls);
+        const first = label === 'end' ? null : label;
+        const shown = first === null ? await rowsAtEnd(page, lines) : await rowsAt(page, first);
+        const screen = await page.$eval('#view', (view) => view.clientHeight);
+        const start = first ?? Number(shown[0].trim().split(':')[0]);
+        assert.ok(screen > 0 && shown.length >= 1, key);
+        assert.deepEqual(shown, nativeRows(seed, rolls, start, shown.length), key);
+        if (label === 'end') {
+          assert.equal(shown.at(-1), lines.at(-1), `${key}: the last row is shown`);
+        }
+        const link = new URL(await page.$eval('#link', (element) => element.href));
+        assert.equal(link.searchParams.get('at'), start === 0 ? null : String(start), `${key}: link`);
+      }
+      await page.close();
+    });
+
+    // Waits until the view shows the table's last line; returns the lines shown.
+    async function rowsAtEnd(page, lines) {
+      const last = lines.at(-1);
+      await page.waitForFunction(
+        (text) => document.getElementById('view-rows').lastElementChild?.textContent === text,
+        { timeout: 20000 },
+        last,
+      );
+      return page.$eval('#view-rows', (rows) => [...rows.children].map((row) => row.textContent));
+    }
+
+    test('the keys move through the table, and Copy copies the rows shown', async () => {
+      const page = await browser.newPage();
+      const [seed, rolls] = ['7', '200000'];
+      await page.goto(address(server.url, { seed, rolls }));
+      const lines = nativeLines(seed, rolls);
+      const screen = (await rowsAt(page, 0)).length;
+      await page.focus('#view');
+      // [key, the label of the first row after it]
+      const moves = [
+        ['PageDown', (screen - 1) * 10],
+        ['ArrowDown', screen * 10],
+        ['ArrowUp', (screen - 1) * 10],
+        ['End', 'end'],
+        ['PageUp', (lines.length - 2 - screen - (screen - 1)) * 10],
+        ['Home', 0],
+        ['ArrowUp', 0],
+      ];
+      for (const [key, label] of moves) {
+        await page.keyboard.press(key);
+        const shown = label === 'end' ? await rowsAtEnd(page, lines) : await rowsAt(page, label);
+        const start = Number(shown[0].trim().split(':')[0]);
+        assert.deepEqual(shown, nativeRows(seed, rolls, start, shown.length), key);
+        assert.equal(shown.length, screen, `${key}: a screen of rows`);
+      }
+      await page.keyboard.press('PageDown');
+      const shown = await rowsAt(page, (screen - 1) * 10);
+      if (name === 'chromium') {
+        await browser
+          .defaultBrowserContext()
+          .overridePermissions(new URL(server.url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        await page.click('#copy');
+        await page.waitForFunction(() => document.getElementById('copy').textContent === 'Copied');
+        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), shown.join(''));
+      }
+      await page.close();
+    });
+
+    test('"Go to roll" reaches far rows of the largest table, and its last rounded row', async () => {
+      const page = await browser.newPage();
+      const [seed, rolls] = ['7', '2147483647'];
+      await page.goto(address(server.url, { seed, rolls, at: '2000000000' }));
+      const far = await rowsAt(page, 2000000000);
+      // The rows from roll 2,000,000,000 are the last ones of a table that ends there.
+      const farNative = await nativeTail(seed, '2000000200', 20);
+      assert.deepEqual(far, farNative.slice(0, far.length), 'rows at 2,000,000,000 from the address');
+      await page.click('#goto', { count: 3 });
+      await page.keyboard.type('5');
+      await page.keyboard.press('Enter');
+      assert.deepEqual(await rowsAt(page, 0), nativeRows(seed, '2000', 0, far.length), 'roll 5');
+      await page.click('#goto', { count: 3 });
+      await page.keyboard.type('2147483647');
+      await page.keyboard.press('Enter');
+      const end = await nativeTail(seed, rolls, far.length);
+      assert.deepEqual(await rowsAtEnd(page, end), end, 'the last rows of the rounded table');
+      await page.waitForFunction(() => new URL(document.getElementById('link').href).searchParams.has('at'));
+      const link = new URL(await page.$eval('#link', (element) => element.href));
+      assert.equal(link.searchParams.get('at'), end[0].trim().split(':')[0]);
+      await page.close();
+    });
+
+    test('the counts of the sums and pairs are those of the native table', async () => {
+      const page = await browser.newPage();
+      for (const [seed, rolls] of [
+        ['1', '25'],
+        ['12abc', '7xyz'],
+        ['3', '100001'],
+        ['7', '20000000'],
+      ]) {
+        const key = `${seed} ${rolls}`;
+        await page.goto(address(server.url, { seed, rolls }));
+        await page.waitForFunction(() => document.querySelector('#count-result table'), { timeout: 60000 });
+        const shown = await page.evaluate(() => {
+          const cells = (selector) =>
+            [...document.querySelectorAll(selector)].map((row) => [...row.cells].map((cell) => cell.textContent));
+          return {
+            sums: cells('#count-result table.counts:not(.pairs) tbody tr'),
+            pairs: cells('#count-result table.pairs tbody tr'),
+            fit: document.querySelector('#count-result .fit').textContent,
+            bars: document.querySelectorAll('#count-result svg rect.bar').length,
+            marks: document.querySelectorAll('#count-result svg line.expected').length,
+            progressShown: !document.getElementById('count-progress-box').hidden,
+            status: document.getElementById('count-status').textContent,
+          };
+        });
+        const { pairs, sums } = nativeCounts(seed, rolls);
+        const total = sums.reduce((a, b) => a + b, 0);
+        const format = (n) => n.toLocaleString('en');
+        assert.deepEqual(
+          shown.sums.map((row) => row.slice(0, 3)),
+          sums.map((count, i) => [String(i + 2), format(count), `${((count / total) * 100).toFixed(3)}%`]),
+          `${key}: sums`,
+        );
+        assert.deepEqual(
+          shown.sums.map((row) => row[3]),
+          sums.map((_, i) => `${6 - Math.abs(i - 5)}/36 = ${(((6 - Math.abs(i - 5)) / 36) * 100).toFixed(3)}%`),
+          `${key}: expected shares`,
+        );
+        assert.deepEqual(
+          shown.pairs,
+          [0, 1, 2, 3, 4, 5].map((first) => [`first ${first + 1}`, ...pairs.slice(first * 6, first * 6 + 6).map(format)]),
+          `${key}: pairs`,
+        );
+        assert.equal(shown.progressShown, false, `${key}: the progress is gone`);
+        assert.equal(shown.status, `All ${format(total)} rolls counted.`);
+        assert.equal(shown.bars, 11);
+        assert.equal(shown.marks, 11);
+        const [, statistic, p] = shown.fit.match(/fair dice: ([\d.]+) with 10 degrees of freedom, p-value ([\d.e+-]+)\./);
+        const expected = chiSquare(sums);
+        assert.ok(Math.abs(Number(statistic) - expected.statistic) <= 0.005 + 1e-9, `${key}: chi-square ${statistic}`);
+        assert.ok(Math.abs(Number(p) - expected.pValue) <= 0.0005 + expected.pValue * 0.01, `${key}: p-value ${p}`);
+      }
+      // No table, no count.
+      await page.goto(address(server.url, { seed: '5', rolls: '0' }));
+      await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
+      assert.equal(await page.$eval('#counts', (section) => section.hidden), true);
+      assert.equal(await page.$eval('#view', (view) => view.hidden), true);
+      await page.close();
+    });
+
+    test('a count of the largest table shows its progress, and Cancel stops it', async () => {
+      const page = await browser.newPage();
+      await page.goto(address(server.url, { seed: '1', rolls: '2147483640' }));
+      await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
+      await page.focus('#count-cancel');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
+      const state = await page.evaluate(() => ({
+        box: document.getElementById('count-progress-box').hidden,
+        status: document.getElementById('count-status').textContent,
+        result: document.getElementById('count-result').children.length,
+      }));
+      assert.deepEqual({ ...state, status: state.status.split(' after')[0] }, { box: true, status: 'Cancelled', result: 0 });
+      await new Promise((resolvePromise) => setTimeout(resolvePromise, 500));
+      assert.equal(await page.$eval('#count-result', (result) => result.children.length), 0, 'nothing after the cancel');
+      await page.close();
+    });
+  });
+}
