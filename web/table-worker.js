@@ -6,7 +6,8 @@
 //       private file system (folder "tables"), written a part at a time through a synchronous
 //       access handle, so that memory stays the same for any count; answers {type: 'progress',
 //       id, written, size} as it goes and {type: 'done', id, size} at the end.
-// A failure answers {type: 'error', id, message}. A file job is cancelled by ending its worker.
+// A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
+// browser refuses its private file system). A file job is cancelled by ending its worker.
 
 import { openTable } from './dice-table.js';
 
@@ -38,6 +39,21 @@ async function preview({ id, seed, rolls, rows }) {
   postMessage({ type: 'preview', id, size, text, whole: text.length === size });
 }
 
+// The error for a write that stopped at `written` of `size` bytes: the site's storage is named as
+// the cause only where it has no room left for the rest.
+async function shortWrite(written, size) {
+  const { quota, usage } = await navigator.storage.estimate().catch(() => ({}));
+  const full = quota !== undefined && usage !== undefined && quota - usage < size - written;
+  const error = new Error(
+    `wrote ${written} of ${size} bytes: ` +
+      (full
+        ? "the site's storage is full"
+        : "the browser wrote no more, with room left in the site's storage (the disk may be full)"),
+  );
+  error.name = full ? 'QuotaExceededError' : 'Error';
+  return error;
+}
+
 async function writeFile({ id, seed, rolls, name }) {
   const { size, pull } = await openTable(seed, rolls);
   const root = await navigator.storage.getDirectory();
@@ -51,7 +67,7 @@ async function writeFile({ id, seed, rolls, name }) {
     for (let part = pull(); part !== null; part = pull()) {
       const length = file.write(part, { at: written });
       if (length !== part.length) {
-        throw new Error(`wrote ${written + length} of ${size} bytes: the disk or the site's storage is full`);
+        throw await shortWrite(written + length, size);
       }
       written += length;
       const now = performance.now();
@@ -77,6 +93,6 @@ onmessage = async ({ data }) => {
   try {
     await jobs[data.type](data);
   } catch (error) {
-    postMessage({ type: 'error', id: data.id, message: String(error?.message ?? error) });
+    postMessage({ type: 'error', id: data.id, name: String(error?.name ?? 'Error'), message: String(error?.message ?? error) });
   }
 };
