@@ -348,7 +348,19 @@ for (const name of browsersTested) {
       }));
       assert.deepEqual(state, { preview: '', download: true, copy: true, link: true }, 'nothing of the old table stays');
 
+      // On a phone's screen, Enter brings the table into view.
+      await page.setViewport({ width: 375, height: 300 });
       await page.$eval('#seed', (input) => (input.value = '1'));
+      await page.$eval('#rolls', (input) => (input.value = '30'));
+      await page.evaluate(() => scrollTo(0, 0));
+      await page.focus('#rolls');
+      await page.keyboard.press('Enter');
+      await shown(page, server.url, '1', '30');
+      await page.waitForFunction(() => {
+        const box = document.getElementById('summary').getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= innerHeight;
+      });
+
       await page.$eval('#rolls', (input) => (input.value = 'abc'));
       await page.click('#show');
       await page.waitForFunction(() => /reads as 0/.test(document.getElementById('summary').textContent), {
