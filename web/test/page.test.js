@@ -9,7 +9,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
@@ -164,7 +164,9 @@ for (const name of browsersTested) {
       }
       const fileName = await page.$eval('#save', (save) => save.download);
       const path = join(browser.downloadFolder, fileName);
-      await waitFor(() => existsSync(path) && statSync(path).size === end.max);
+      await waitFor(() => existsSync(path) && statSync(path).size === end.max, 60000).catch((error) => {
+        throw new Error(`${error.message}: no ${fileName} of ${end.max} bytes in [${downloadedFiles().join(', ')}]`);
+      });
       const bytes = readFileSync(path);
       rmSync(path);
       return { bytes, name: fileName, size: end.max };
@@ -455,6 +457,25 @@ for (const name of browsersTested) {
         }
       });
     }
+
+    test('a preview worker that fails ends in a message, not in waiting', async () => {
+      const broken = mkdtempSync(join(tmpdir(), 'dice-web-broken-'));
+      cpSync(root, broken, { recursive: true });
+      writeFileSync(join(broken, 'table-worker.js'), "throw new Error('no worker');\n");
+      const own = await serve(broken);
+      const page = await browser.newPage();
+      try {
+        await page.goto(own.url);
+        await page.waitForFunction(() => /^No table: the table's program stopped/.test(document.getElementById('summary').textContent), {
+          timeout: 20000,
+        });
+        assert.equal(await page.$eval('#download', (button) => button.disabled), true);
+      } finally {
+        await page.close();
+        await own.close();
+        rmSync(broken, { recursive: true, force: true });
+      }
+    });
 
     if (name === 'firefox') {
       test('in a private window, a download says in plain words what the browser refuses', async () => {

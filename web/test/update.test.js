@@ -135,9 +135,10 @@ async function running(page) {
   });
 }
 
-// The names of the page's caches, once the service worker holds `version` and nothing else.
-function cachesHold(page, version) {
-  return page.waitForFunction(
+// Waits until the service worker holds `version` and nothing else; resolves to the addresses
+// that its cache holds.
+async function cachesHold(page, version) {
+  await page.waitForFunction(
     async (name) => {
       const names = await caches.keys();
       return names.length === 1 && names[0] === name && navigator.serviceWorker.controller !== null;
@@ -145,6 +146,16 @@ function cachesHold(page, version) {
     { timeout: 20000 },
     `dice-page-${version}`,
   );
+  return page.evaluate(async (name) => (await (await caches.open(name)).keys()).map((request) => request.url).sort(), `dice-page-${version}`);
+}
+
+// The addresses of the files that the build in `folder` lists, at `url`.
+function listedFiles(folder, url) {
+  const list = readFileSync(join(folder, 'sw.js'), 'utf8').match(/^const pageFiles = \[(.*)\];$/m)[1];
+  return list
+    .split(', ')
+    .map((name) => new URL(name.slice(1, -1), url).href)
+    .sort();
 }
 
 let folder;
@@ -177,9 +188,9 @@ for (const name of browsersTested) {
         const context = await browser.createBrowserContext();
         try {
           const page = await context.newPage();
-          await page.goto(server.url);
+          await page.goto(`${server.url}?seed=4&rolls=10`);
           assert.equal(await running(page), 'AAAAAAA', 'the first version');
-          await cachesHold(page, builds.A.version);
+          assert.deepEqual(await cachesHold(page, builds.A.version), listedFiles(builds.A.folder, server.url));
           await page.reload();
           assert.equal(await running(page), 'AAAAAAA', 'the first version, from its worker');
 
@@ -197,6 +208,11 @@ for (const name of browsersTested) {
             await page.goto(address);
             assert.equal(await running(page), 'BBBBBBB', `offline at ${address}, the last version`);
           }
+          assert.deepEqual(
+            await cachesHold(page, builds.B.version),
+            listedFiles(builds.B.folder, server.url),
+            'one copy of each file',
+          );
           server = null;
         } finally {
           await server?.close();
