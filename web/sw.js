@@ -110,7 +110,8 @@ self.addEventListener('fetch', (event) => {
         return await fetch(request.url, { cache: 'reload', credentials: 'same-origin' });
       } catch (error) {
         const name = storedName(url);
-        const cached = name !== null && pageFiles.includes(name) && (await caches.match(new URL(name, scope), { cacheName }));
+        const stored = name !== null && pageFiles.includes(name);
+        const cached = stored && (await caches.match(new URL(name, scope), { cacheName }));
         if (cached) {
           return cached;
         }

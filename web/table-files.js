@@ -71,7 +71,8 @@ async function tabsOpen() {
     return null;
   }
   const { held = [] } = await navigator.locks.query();
-  return new Set(held.filter((lock) => lock.name.startsWith(lockPrefix)).map((lock) => lock.name.slice(lockPrefix.length)));
+  const tabs = held.filter((lock) => lock.name.startsWith(lockPrefix));
+  return new Set(tabs.map((lock) => lock.name.slice(lockPrefix.length)));
 }
 
 async function tableNames() {

@@ -93,6 +93,7 @@ onmessage = async ({ data }) => {
   try {
     await jobs[data.type](data);
   } catch (error) {
-    postMessage({ type: 'error', id: data.id, name: String(error?.name ?? 'Error'), message: String(error?.message ?? error) });
+    const name = String(error?.name ?? 'Error');
+    postMessage({ type: 'error', id: data.id, name, message: String(error?.message ?? error) });
   }
 };

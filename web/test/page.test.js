@@ -348,7 +348,8 @@ for (const name of browsersTested) {
         copy: document.getElementById('copy').disabled,
         link: document.getElementById('link').hidden,
       }));
-      assert.deepEqual(state, { preview: '', download: true, copy: true, link: true }, 'nothing of the old table stays');
+      const cleared = { preview: '', download: true, copy: true, link: true };
+      assert.deepEqual(state, cleared, 'nothing of the old table stays');
 
       // On a phone's screen, Enter brings the table into view.
       await page.setViewport({ width: 375, height: 300 });
@@ -466,9 +467,10 @@ for (const name of browsersTested) {
       const page = await browser.newPage();
       try {
         await page.goto(own.url);
-        await page.waitForFunction(() => /^No table: the table's program stopped/.test(document.getElementById('summary').textContent), {
-          timeout: 20000,
-        });
+        await page.waitForFunction(
+          () => /^No table: the table's program stopped/.test(document.getElementById('summary').textContent),
+          { timeout: 20000 },
+        );
         assert.equal(await page.$eval('#download', (button) => button.disabled), true);
       } finally {
         await page.close();

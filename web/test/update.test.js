@@ -11,7 +11,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { utimesSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
@@ -126,7 +127,10 @@ async function longLivedServer(site) {
 // What each part of the page that `page` runs reports: one letter per file.
 async function running(page) {
   await page.waitForFunction(
-    () => document.getElementById('build') && window.pageBuild?.worker && getComputedStyle(document.body).getPropertyValue('--build'),
+    () =>
+      document.getElementById('build') &&
+      window.pageBuild?.worker &&
+      getComputedStyle(document.body).getPropertyValue('--build'),
     { timeout: 20000 },
   );
   return page.evaluate(() => {
@@ -146,7 +150,10 @@ async function cachesHold(page, version) {
     { timeout: 20000 },
     `dice-page-${version}`,
   );
-  return page.evaluate(async (name) => (await (await caches.open(name)).keys()).map((request) => request.url).sort(), `dice-page-${version}`);
+  return page.evaluate(async (name) => {
+    const requests = await (await caches.open(name)).keys();
+    return requests.map((request) => request.url).sort();
+  }, `dice-page-${version}`);
 }
 
 // The addresses of the files that the build in `folder` lists, at `url`.
