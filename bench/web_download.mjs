@@ -132,7 +132,10 @@ async function browserRun() {
   const done = new Promise((r) => (completed = r));
   const start = process.hrtime.bigint();
   await page.click('#download');
-  await page.waitForFunction(() => document.getElementById('cancel').hidden, { timeout: 0, polling: 20 });
+  await page.waitForFunction(
+    () => document.getElementById('cancel').hidden && /^(Done|Failed)/.test(document.getElementById('progress-text').textContent),
+    { timeout: 0, polling: 20 },
+  );
   const made = Number(process.hrtime.bigint() - start) / 1e9;
   const guid = await done;
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;

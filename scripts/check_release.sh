@@ -175,7 +175,9 @@ check_cases
 # program prints.
 unzip -q "$folder/dice-$version-web.zip" -d "$work/web"
 page=$work/web/dice-$version-web
-for file in index.html app.js table-worker.js dice-table.js wasi-imports.js sw.js style.css LICENSE; do
+# The page's files are those that its service worker lists (scripts/web_page.sh writes the list).
+files=$(sed -n "s/^const pageFiles = \[\(.*\)\];$/\1/p" "$page/sw.js" 2>/dev/null | tr -d "' " | tr , ' ')
+for file in index.html app.js sw.js LICENSE $files; do
   [ -f "$page/$file" ] || fail "dice-$version-web.zip lacks $file"
 done
 for file in dice_table.wasm dice-table.js wasi-imports.js; do

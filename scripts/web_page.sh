@@ -5,7 +5,13 @@
 # ZIP, also packs FOLDER into that .zip, under FOLDER's name, reproducibly: the files in one order,
 # with the same modes and the date of the other downloads (see source_date_epoch below).
 #
+# The service worker's list of the page's files, and the version it keeps them under (a digest of
+# their contents), are written into FOLDER/sw.js from the files assembled, so that the list is
+# kept in one place and any change to a file makes a new version. With --stamp, only writes them
+# again, into a FOLDER whose files were changed after it was assembled.
+#
 #   scripts/web_page.sh BUILD FOLDER [ZIP]
+#   scripts/web_page.sh --stamp FOLDER
 set -euo pipefail
 
 # The time of the zip's entries, as the other downloads take theirs (packaging/packaging.cmake):
@@ -24,7 +30,47 @@ source_date_epoch() {
   fi
 }
 
-(($# == 2 || $# == 3)) || { echo "usage: scripts/web_page.sh BUILD FOLDER [ZIP]" >&2; exit 2; }
+# The SHA-256 of the files NAMES... in FOLDER: each file's name, its size and its bytes, in turn
+# (what sw.js computes again to check what it fetched).
+digest() {
+  local folder=$1 name
+  shift
+  for name; do
+    printf '%s\n%s\n' "$name" "$(stat -c %s "$folder/$name")"
+    cat "$folder/$name"
+  done | sha256sum | cut -d' ' -f1
+}
+
+# Writes FOLDER's file list and version into FOLDER/sw.js: every file but sw.js and the license,
+# in byte order, and the digest of them all, index.html taken without the queries that follow.
+# index.html then loads its script and style sheet (and so app.js the service worker) with the
+# version as their query: a new index.html never runs with the script or style that the browser
+# holds in memory from the one before, and a new version is a new service worker's address, which
+# no server answers with "not modified".
+stamp() {
+  local folder=$1 name names=() list='' version
+  while IFS= read -r name; do
+    names+=("$name")
+  done < <(cd "$folder" && find . -maxdepth 1 -type f ! -name sw.js ! -name LICENSE -printf '%P\n' | LC_ALL=C sort)
+  sed -i -E 's/((src|href)="[a-z0-9_-]*\.(js|css))\?v=[0-9a-f]*"/\1"/g' "$folder/index.html"
+  version=$(digest "$folder" "${names[@]}")
+  sed -i -E 's/((src|href)="[a-z0-9_-]*\.(js|css))"/\1?v='"$version"'"/g' "$folder/index.html"
+  for name in "${names[@]}"; do
+    list+="${list:+, }'$name'"
+  done
+  if ! grep -q '^const version = .*;$' "$folder/sw.js" || ! grep -q '^const pageFiles = .*;$' "$folder/sw.js"; then
+    echo "$folder/sw.js has no version or file list to write" >&2
+    exit 1
+  fi
+  sed -i -e "s/^const version = .*;\$/const version = '$version';/" \
+    -e "s/^const pageFiles = .*;\$/const pageFiles = [$list];/" "$folder/sw.js"
+}
+
+if (($# == 2)) && [ "$1" = --stamp ]; then
+  stamp "$2"
+  exit 0
+fi
+(($# == 2 || $# == 3)) || { echo "usage: scripts/web_page.sh BUILD FOLDER [ZIP] | --stamp FOLDER" >&2; exit 2; }
 build=$(realpath "$1")
 folder=$(realpath -m "$2")
 cd "$(dirname "$0")/.."
@@ -32,6 +78,7 @@ cd "$(dirname "$0")/.."
 rm -rf "$folder"
 mkdir -p "$folder"
 cp web/index.html web/style.css web/*.js "$build/dice_table.wasm" LICENSE "$folder"/
+stamp "$folder"
 chmod 755 "$folder"
 find "$folder" -type f -exec chmod 644 {} +
 echo "$folder"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the page's tests (web/test/page.test.js, web/test/view.test.js) on the page in FOLDER (as scripts/web_page.sh
-# assembles it, or as the release's .zip unpacks), in headless Chromium and Firefox, or in the
-# browsers named, against the native program (built into build-program where it is missing).
-# Installs the browsers (Debian's chromium and firefox-esr) and the pinned puppeteer-core (npm ci
-# in web/test) where they are missing; needs Node 20 or later and npm.
+# Runs the page's tests (web/test/*.test.js: the page itself, its updates, its sizes, and the view
+# page in FOLDER (as scripts/web_page.sh assembles it, or as the release's .zip unpacks), in
+# headless Chromium and Firefox, or in the browsers named, against the native program (built into
+# build-program where it is missing). Installs the browsers (Debian's chromium and firefox-esr)
+# and the pinned puppeteer-core and axe-core (npm ci in web/test) where they are missing; needs
+# Node 20 or later and npm.
 #
 #   scripts/web_test.sh FOLDER [chromium|firefox]...
 set -euo pipefail
@@ -24,7 +25,8 @@ if [ ! -x build-program/dice ]; then
 fi
 (cd web/test && NPM_CONFIG_UPDATE_NOTIFIER=false npm ci --no-audit --no-fund --silent)
 results=$(DICE_NATIVE=$PWD/build-program/dice DICE_WEB_ROOT=$root DICE_WEB_BROWSERS=$browsers \
-  node --test web/test/page.test.js web/test/view.test.js 2>&1) || { echo "$results" >&2; exit 1; }
+  node --test --test-concurrency=1 web/test/bytes-text.test.js web/test/page.test.js \
+  web/test/update.test.js web/test/view.test.js 2>&1) || { echo "$results" >&2; exit 1; }
 grep -qx '# skipped 0' <<<"$results" || { echo "$results" >&2; echo "tests were skipped" >&2; exit 1; }
 grep -E '^ *(not )?ok ' <<<"$results"
 grep -x '# \(tests\|pass\) [0-9]*' <<<"$results"

@@ -2,13 +2,22 @@
 // a link opens the same table), shows the header and every row (in a view that makes only the
 // rows on the screen), counts how often each sum came up, and makes the whole table into a file
 // for download, with progress and a way to cancel. Every table is made by a worker
-// (table-worker.js) with the program's own code, so the page never waits on it.
+// (table-worker.js) with the program's own code, so the page never waits on it. The files that
+// downloads are made from are kept by table-files.js.
 
-import { createTableView } from './table-view.js';
+import { bytesText } from './bytes-text.js';
 import { showCounts } from './sum-chart.js';
+import { createTableView } from './table-view.js';
+import {
+  newTableFile,
+  removeTable,
+  removeTables,
+  storageRefusal,
+  tablesDirectory,
+  tablesSize,
+} from './table-files.js';
 
 const previewRows = 0; // the header only: the rows are in the view (table-view.js)
-const tablesFolder = 'tables';
 
 const $ = (id) => document.getElementById(id);
 const form = $('table-form');
@@ -26,28 +35,20 @@ const progressText = $('progress-text');
 const cancelButton = $('cancel');
 const saved = $('saved');
 const saveLink = $('save');
+const storageBox = $('storage');
+const storageText = $('storage-text');
+const freeButton = $('free-storage');
 
 const workerUrl = new URL('table-worker.js', import.meta.url);
-const previewWorker = new Worker(workerUrl, { type: 'module' });
 const numberFormat = new Intl.NumberFormat('en');
 
+let previewWorker = null;
 let previewId = 0;
 let pendingPreview = null; // {id, resolve, reject}
 let shown = null; // the table shown: {seed, rolls, size, name, text}
-let job = null; // the file being made: {worker, id, name, size}
+let job = null; // the file being made, from the click on: {worker, id, name, fileName, size}
 let savedUrl = null;
-let savedName = null; // the last finished file, kept for "save it again"
-
-function bytesText(bytes) {
-  const units = ['bytes', 'kB', 'MB', 'GB'];
-  let value = bytes;
-  let unit = 0;
-  while (value >= 1000 && unit < units.length - 1) {
-    value /= 1000;
-    unit++;
-  }
-  return unit === 0 ? `${value} bytes` : `${value.toFixed(value < 10 ? 2 : 1)} ${units[unit]}`;
-}
+let savedName = null; // the file offered by "save it again"
 
 function tableAddress(seed, rolls, at) {
   const address = new URL(location.href);
@@ -56,32 +57,58 @@ function tableAddress(seed, rolls, at) {
   return address.href;
 }
 
-previewWorker.onmessage = ({ data }) => {
-  if (!pendingPreview || data.id !== pendingPreview.id) {
-    return; // an answer to a request that a later one replaced
-  }
-  const { resolve, reject } = pendingPreview;
-  pendingPreview = null;
-  if (data.type === 'error') {
-    reject(new Error(data.message));
-  } else {
-    resolve(data);
-  }
-};
-previewWorker.onerror = (event) => {
-  summary.textContent = `The table's program could not be started: ${event.message ?? 'an error'}.`;
-  result.hidden = false;
-};
+// The worker that makes previews, started again after a failure.
+function startPreviewWorker() {
+  previewWorker = new Worker(workerUrl, { type: 'module' });
+  previewWorker.onmessage = ({ data }) => {
+    if (!pendingPreview || data.id !== pendingPreview.id) {
+      return; // an answer to a request that a later one replaced
+    }
+    const { resolve, reject } = pendingPreview;
+    pendingPreview = null;
+    if (data.type === 'error') {
+      reject(new Error(data.message));
+    } else {
+      resolve(data);
+    }
+  };
+  previewWorker.onerror = (event) => {
+    event.preventDefault();
+    previewWorker.terminate();
+    previewWorker = null;
+    if (pendingPreview) {
+      pendingPreview.reject(new Error(`the table's program stopped: ${event.message || 'it could not be started'}.`));
+      pendingPreview = null;
+    }
+  };
+}
+startPreviewWorker();
 
 function requestPreview(seed, rolls) {
   if (pendingPreview) {
     pendingPreview.reject(new DOMException('replaced', 'AbortError'));
+  }
+  if (!previewWorker) {
+    startPreviewWorker();
   }
   const id = ++previewId;
   return new Promise((resolve, reject) => {
     pendingPreview = { id, resolve, reject };
     previewWorker.postMessage({ type: 'preview', id, seed, rolls, rows: previewRows });
   });
+}
+
+// Takes the table shown away, with what acts on it, after an input that gives none.
+function clearTable(message) {
+  shown = null;
+  preview.textContent = '';
+  summary.textContent = message;
+  link.hidden = true;
+  link.href = './';
+  downloadButton.disabled = true;
+  copyButton.disabled = true;
+  hideRows();
+  result.hidden = false;
 }
 
 // Shows the table for the texts `seed` and `rolls`; resolves once it is shown.
@@ -91,8 +118,7 @@ async function showTable(seed, rolls, at = 0) {
     answer = await requestPreview(seed, rolls);
   } catch (error) {
     if (error.name !== 'AbortError') {
-      summary.textContent = `No table: ${error.message}`;
-      result.hidden = false;
+      clearTable(`No table: ${error.message}`);
     }
     return false;
   }
@@ -104,8 +130,11 @@ async function showTable(seed, rolls, at = 0) {
   preview.textContent = text;
   link.href = tableAddress(seed, rolls);
   showRows(seed, rolls, size === 0 ? 0 : Number(rollValue), at);
+  link.hidden = false;
   if (size === 0) {
-    summary.textContent = 'No table: the number of rolls is not positive, so the program prints nothing.';
+    summary.textContent =
+      'No table: the number of rolls reads as 0 or less (one that does not start with digits reads ' +
+      'as 0), so the program prints nothing.';
   } else {
     const rows = Number(rollValue) / 10;
     summary.textContent =
@@ -119,40 +148,34 @@ async function showTable(seed, rolls, at = 0) {
   return true;
 }
 
-async function tablesDirectory() {
-  const root = await navigator.storage.getDirectory();
-  return root.getDirectoryHandle(tablesFolder, { create: true });
+// Shows how much the page's table files take in this browser, with the button that frees it.
+async function showStorage() {
+  const { own, others } = await tablesSize();
+  storageBox.hidden = own + others === 0;
+  storageText.textContent =
+    `The page keeps ${bytesText(own + others)} of table files in this browser` +
+    (others ? ` (${bytesText(others)} of them for its other open tabs, which keep theirs)` : '') +
+    '.';
 }
 
-// Removes the files of earlier tables but `keep`; a file that another tab is writing is locked,
-// and stays.
-async function removeOldTables(keep) {
-  try {
-    const folder = await tablesDirectory();
-    for await (const name of folder.keys()) {
-      if (name !== keep) {
-        await folder.removeEntry(name).catch(() => {});
-      }
-    }
-  } catch {
-    // No private file system (a private window, say): there is nothing to remove.
+// Takes back the file offered for "save it again", and removes it.
+async function withdrawFile() {
+  saved.hidden = true;
+  if (savedUrl) {
+    URL.revokeObjectURL(savedUrl);
+    savedUrl = null;
+  }
+  const name = savedName;
+  savedName = null;
+  if (name) {
+    await removeTable(name);
   }
 }
 
-// Removes the file of a cancelled job, once its worker has let go of it.
-async function removeTable(name) {
-  const folder = await tablesDirectory();
-  for (let attempt = 0; attempt < 50; attempt++) {
-    try {
-      await folder.removeEntry(name);
-      return;
-    } catch (error) {
-      if (error.name === 'NotFoundError') {
-        return;
-      }
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
+async function freeStorage() {
+  await withdrawFile();
+  await removeTables(job?.fileName ?? null);
+  await showStorage();
 }
 
 function showProgress(written, size) {
@@ -162,106 +185,146 @@ function showProgress(written, size) {
   progressText.textContent = `${bytesText(written)} of ${bytesText(size)} (${percent}%)`;
 }
 
-function endJob(message) {
-  $('progress-label').textContent = 'The file';
-  job.worker.terminate();
+// Ends the job: its worker, its file unless `keep`, and the progress shown. `message` says how it
+// ended; `bar` is where the progress bar is left.
+function endJob(message, { keep = false, bar = progress.value } = {}) {
+  const ended = job;
   job = null;
+  ended.worker?.terminate();
+  if (!keep && ended.fileName) {
+    removeTable(ended.fileName).then(showStorage);
+  }
+  $('progress-label').textContent = 'The file';
   cancelButton.hidden = true;
   downloadButton.disabled = !shown || shown.size === 0;
+  progress.value = bar;
   progressText.textContent = message;
+  return ended;
 }
 
+// What to say when making the file failed with `error` ({name, message}).
+function failureText(error) {
+  const refusal = storageRefusal(error);
+  return refusal ? `Failed: ${refusal}` : `Failed: ${error.message}`;
+}
+
+// Makes the file of the table that the fields give and offers it. The job is taken at once, so
+// that a second click (or Enter held down) while the first is starting does nothing.
 async function startDownload() {
   if (job) {
     return;
   }
-  if (!shown || shown.seed !== seedField.value || shown.rolls !== rollsField.value) {
-    if (!(await showTable(seedField.value, rollsField.value)) || shown.size === 0) {
-      return;
+  job = { worker: null, fileName: null, size: 0 };
+  const started = job;
+  downloadButton.disabled = true;
+  try {
+    const seed = seedField.value;
+    const rolls = rollsField.value;
+    history.replaceState(null, '', tableAddress(seed, rolls));
+    if (!shown || shown.seed !== seed || shown.rolls !== rolls) {
+      if (!(await showTable(seed, rolls)) || shown.size === 0 || job !== started) {
+        if (job === started) {
+          job = null;
+          downloadButton.disabled = !shown || shown.size === 0;
+        }
+        return;
+      }
+    }
+    await withdrawFile();
+    if (job !== started) {
+      return; // cancelled meanwhile
+    }
+    const { size, name } = shown;
+    const fileName = await newTableFile(name);
+    const worker = new Worker(workerUrl, { type: 'module' });
+    Object.assign(job, { worker, id: fileName, name, fileName, size });
+    progressBox.hidden = false;
+    $('progress-label').textContent = 'Making the file';
+    cancelButton.hidden = false;
+    showProgress(0, size);
+    worker.onmessage = ({ data }) => {
+      if (job !== started || data.id !== started.id) {
+        return;
+      }
+      if (data.type === 'progress') {
+        showProgress(data.written, data.size);
+      } else if (data.type === 'done') {
+        endJob(`Done: ${bytesText(data.size)}.`, { keep: true });
+        offerFile(started);
+      } else if (data.type === 'error') {
+        endJob(failureText(data), { bar: 0 });
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      if (job === started) {
+        endJob(`Failed: the worker stopped (${event.message || 'an error'}).`, { bar: 0 });
+      }
+    };
+    worker.postMessage({ type: 'file', id: fileName, seed, rolls, name: fileName });
+    cancelButton.focus();
+  } catch (error) {
+    if (job === started) {
+      endJob(failureText(error), { bar: 0 });
+      progressBox.hidden = false;
     }
   }
-  const { seed, rolls, size, name } = shown;
-  await removeOldTables(savedName);
-  const fileName = `${Date.now()}-${Math.random().toString(36).slice(2)}-${name}`;
-  const worker = new Worker(workerUrl, { type: 'module' });
-  job = { worker, id: fileName, name, fileName, size };
-  downloadButton.disabled = true;
-  saved.hidden = true;
-  progressBox.hidden = false;
-  $('progress-label').textContent = 'Making the file';
-  cancelButton.hidden = false;
-  showProgress(0, size);
-  worker.onmessage = ({ data }) => {
-    if (!job || data.id !== job.id) {
-      return;
-    }
-    if (data.type === 'progress') {
-      showProgress(data.written, data.size);
-    } else if (data.type === 'done') {
-      const finished = job;
-      endJob(`Done: ${bytesText(data.size)}.`);
-      offerFile(finished);
-    } else if (data.type === 'error') {
-      const failed = job;
-      endJob(`Failed: ${data.message}`);
-      removeTable(failed.fileName);
-    }
-  };
-  worker.onerror = (event) => {
-    const failed = job;
-    endJob(`Failed: ${event.message ?? 'the worker stopped'}`);
-    removeTable(failed.fileName);
-  };
-  worker.postMessage({ type: 'file', id: fileName, seed, rolls, name: fileName });
-  cancelButton.focus();
 }
 
+// Offers the finished file `fileName` for download under `name`, and starts the download.
 async function offerFile({ name, fileName }) {
-  const folder = await tablesDirectory();
-  const file = await (await folder.getFileHandle(fileName)).getFile();
-  if (savedUrl) {
-    URL.revokeObjectURL(savedUrl);
+  try {
+    const folder = await tablesDirectory();
+    const file = await (await folder.getFileHandle(fileName)).getFile();
+    await withdrawFile();
+    savedUrl = URL.createObjectURL(file);
+    savedName = fileName;
+    saveLink.href = savedUrl;
+    saveLink.download = name;
+    saveLink.textContent = `save ${name} again`;
+    saved.hidden = false;
+    saveLink.click();
+    saveLink.focus();
+  } catch (error) {
+    progressText.textContent = failureText(error);
+    removeTable(fileName);
   }
-  const previous = savedName;
-  savedUrl = URL.createObjectURL(file);
-  savedName = fileName;
-  saveLink.href = savedUrl;
-  saveLink.download = name;
-  saveLink.textContent = `save ${name} again`;
-  saved.hidden = false;
-  saveLink.click();
-  saveLink.focus();
-  if (previous) {
-    removeTable(previous);
-  }
+  showStorage();
 }
 
 function cancelDownload() {
   if (!job) {
     return;
   }
-  const cancelled = job;
-  endJob(`Cancelled at ${bytesText(progress.value)} of ${bytesText(cancelled.size)}.`);
-  removeTable(cancelled.fileName);
+  endJob(`Cancelled at ${bytesText(progress.value)} of ${bytesText(job.size)}.`, { bar: 0 });
   downloadButton.focus();
 }
 
+// Copies the rows shown, and says whether that worked.
 async function copyPreview() {
   const text = view.shownText();
+  let copied = false;
   try {
     await navigator.clipboard.writeText(text);
+    copied = true;
   } catch {
     // No clipboard interface (a page served over plain http but from this machine): copy the
     // selected text instead.
     const selection = getSelection();
     selection.selectAllChildren($('view-rows'));
-    document.execCommand('copy');
-    selection.removeAllRanges();
+    try {
+      copied = document.execCommand('copy');
+    } catch {
+      copied = false;
+    }
+    if (copied) {
+      selection.removeAllRanges();
+    }
   }
-  copyButton.textContent = 'Copied';
+  copyButton.textContent = copied ? 'Copied' : 'Not copied: the rows are selected, copy them with the keyboard';
   setTimeout(() => {
     copyButton.textContent = 'Copy the rows shown';
-  }, 2000);
+  }, copied ? 2000 : 6000);
 }
 
 // The whole table's rows: a view (table-view.js) that asks a worker of its own for the rows in
@@ -293,11 +356,18 @@ const view = createTableView({
   position: $('view-position'),
   fetchRows: (first, count) =>
     new Promise((resolve, reject) => {
+      if (!viewed) {
+        reject(new Error('no table is shown'));
+        return;
+      }
       const id = ++rowsId;
       rowsAsked.set(id, { resolve, reject });
       rowsWorker.postMessage({ type: 'rows', id, seed: viewed.seed, rolls: viewed.rolls, first, count });
     }),
   onMove: (first) => {
+    if (!viewed) {
+      return;
+    }
     const href = tableAddress(viewed.seed, viewed.rolls, first > 0 ? first * 10 : undefined);
     link.href = href;
     clearTimeout(addressTimer);
@@ -322,6 +392,17 @@ function showRows(seed, rolls, total, at) {
   $('view').hidden = total === 0;
   gotoForm.hidden = total === 0;
   startCount(seed, rolls, total);
+}
+
+// Takes the rows and the count away, with the table they belong to.
+function hideRows() {
+  viewed = null;
+  $('view').hidden = true;
+  gotoForm.hidden = true;
+  stopCount();
+  countResult.replaceChildren();
+  countStatus.textContent = '';
+  $('counts').hidden = true;
 }
 
 function goToRoll(event) {
@@ -399,26 +480,47 @@ function cancelCount() {
   countStatus.textContent = `Cancelled after ${numberFormat.format(counted)} of ${numberFormat.format(countProgress.max)} rolls.`;
 }
 
-form.addEventListener('submit', (event) => {
+// The text of a link's value as a field holds it: a line break, which a text field drops, becomes
+// a blank, which ends a number as the line break does for the program.
+function fieldText(value) {
+  return value.replace(/\r\n|[\r\n]/g, ' ');
+}
+
+form.addEventListener('submit', async (event) => {
   event.preventDefault();
   history.replaceState(null, '', tableAddress(seedField.value, rollsField.value));
-  showTable(seedField.value, rollsField.value);
+  if (await showTable(seedField.value, rollsField.value)) {
+    summary.scrollIntoView({ block: 'nearest' });
+  }
 });
 downloadButton.addEventListener('click', startDownload);
 gotoForm.addEventListener('submit', goToRoll);
 countCancel.addEventListener('click', cancelCount);
 cancelButton.addEventListener('click', cancelDownload);
 copyButton.addEventListener('click', copyPreview);
+freeButton.addEventListener('click', freeStorage);
+addEventListener('pagehide', () => {
+  if (job) {
+    endJob('Cancelled: the page was left.', { bar: 0 });
+  }
+  withdrawFile();
+});
 
 $('needs-server').hidden = true;
 form.hidden = false;
 const parameters = new URLSearchParams(location.search);
 if (parameters.has('seed') || parameters.has('rolls')) {
-  seedField.value = parameters.get('seed') ?? '';
-  rollsField.value = parameters.get('rolls') ?? '';
+  seedField.value = fieldText(parameters.get('seed') ?? '');
+  rollsField.value = fieldText(parameters.get('rolls') ?? '');
 }
 showTable(seedField.value, rollsField.value, rollIndex(parameters.get('at') ?? '') ?? 0);
-removeOldTables(null);
+removeTables().then(showStorage);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'visible') {
+    removeTables(savedName ?? job?.fileName ?? null).then(showStorage);
+  }
+});
 if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('sw.js').catch(() => {});
+  // The version that the page's script was loaded with (its query) is the worker's too.
+  navigator.serviceWorker.register(`sw.js${new URL(import.meta.url).search}`).catch(() => {});
 }

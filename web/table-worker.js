@@ -11,8 +11,8 @@
 //   {type: 'counts', id, seed, rolls}: counts the whole table's pairs and sums a step at a time,
 //       answers {type: 'progress', id, counted, rolls} as it goes, then {type: 'counts', id,
 //       rolls, pairs, sums, chiSquare, pValue}.
-// A failure answers {type: 'error', id, message}. A file or counts job is cancelled by ending its
-// worker.
+// A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
+// browser refuses its private file system). A file or counts job is cancelled by ending its worker.
 
 import { openCounts, openTable } from './dice-table.js';
 
@@ -44,6 +44,21 @@ async function preview({ id, seed, rolls, rows }) {
   postMessage({ type: 'preview', id, size, text, whole: text.length === size });
 }
 
+// The error for a write that stopped at `written` of `size` bytes: the site's storage is named as
+// the cause only where it has no room left for the rest.
+async function shortWrite(written, size) {
+  const { quota, usage } = await navigator.storage.estimate().catch(() => ({}));
+  const full = quota !== undefined && usage !== undefined && quota - usage < size - written;
+  const error = new Error(
+    `wrote ${written} of ${size} bytes: ` +
+      (full
+        ? "the site's storage is full"
+        : "the browser wrote no more, with room left in the site's storage (the disk may be full)"),
+  );
+  error.name = full ? 'QuotaExceededError' : 'Error';
+  return error;
+}
+
 async function writeFile({ id, seed, rolls, name }) {
   const { size, pull } = await openTable(seed, rolls);
   const root = await navigator.storage.getDirectory();
@@ -57,7 +72,7 @@ async function writeFile({ id, seed, rolls, name }) {
     for (let part = pull(); part !== null; part = pull()) {
       const length = file.write(part, { at: written });
       if (length !== part.length) {
-        throw new Error(`wrote ${written + length} of ${size} bytes: the disk or the site's storage is full`);
+        throw await shortWrite(written + length, size);
       }
       written += length;
       const now = performance.now();
@@ -111,6 +126,7 @@ onmessage = async ({ data }) => {
   try {
     await jobs[data.type](data);
   } catch (error) {
-    postMessage({ type: 'error', id: data.id, message: String(error?.message ?? error) });
+    const name = String(error?.name ?? 'Error');
+    postMessage({ type: 'error', id: data.id, name, message: String(error?.message ?? error) });
   }
 };

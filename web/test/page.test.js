@@ -9,10 +9,14 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { createRequire } from 'node:module';
 import { browserNames, launch, serve } from './browsers.js';
+import { bytesText } from '../bytes-text.js';
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 // The browsers to test in (DICE_WEB_BROWSERS, separated by commas): both by default.
 const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
@@ -80,7 +84,12 @@ async function shown(page, base, seed, rolls) {
 
 // Waits for the file job to end; returns the progress bar's value, its end, and the status text.
 async function jobEnd(page, timeout = 120000) {
-  await page.waitForFunction(() => document.getElementById('cancel').hidden, { timeout });
+  await page.waitForFunction(
+    () =>
+      document.getElementById('cancel').hidden &&
+      /^(Done|Failed|Cancelled)/.test(document.getElementById('progress-text').textContent),
+    { timeout },
+  );
   return page.evaluate(() => ({
     value: document.getElementById('progress').value,
     max: document.getElementById('progress').max,
@@ -143,6 +152,7 @@ for (const name of browsersTested) {
     // page gave it.
     async function download(page) {
       const before = new Set(begun.keys());
+      await page.$eval('#progress-text', (text) => (text.textContent = ''));
       await page.click('#download');
       const end = await jobEnd(page);
       assert.match(end.status, /^Done/);
@@ -154,7 +164,9 @@ for (const name of browsersTested) {
       }
       const fileName = await page.$eval('#save', (save) => save.download);
       const path = join(browser.downloadFolder, fileName);
-      await waitFor(() => existsSync(path) && statSync(path).size === end.max);
+      await waitFor(() => existsSync(path) && statSync(path).size === end.max, 60000).catch((error) => {
+        throw new Error(`${error.message}: no ${fileName} of ${end.max} bytes in [${downloadedFiles().join(', ')}]`);
+      });
       const bytes = readFileSync(path);
       rmSync(path);
       return { bytes, name: fileName, size: end.max };
@@ -235,7 +247,7 @@ for (const name of browsersTested) {
       await waitFor(async () => (await privateFiles(page)).length === 0);
       await new Promise((resolve) => setTimeout(resolve, 500));
       assert.deepEqual(await privateFiles(page), [], 'no file is made after the cancel');
-      assert.equal(await page.$eval('#progress', (progress) => progress.value), end.value, 'the progress stays');
+      assert.equal(await page.$eval('#progress', (progress) => progress.value), 0, 'the bar is emptied');
       assert.equal(await page.$eval('#download', (button) => button.disabled), false);
       assert.equal(begun.size, before, 'nothing is downloaded');
       assert.deepEqual(downloadedFiles(), folderBefore, 'nothing is downloaded');
@@ -282,6 +294,211 @@ for (const name of browsersTested) {
         assert.equal(await page.$eval('#needs-server', (note) => note.hidden), false);
         assert.equal(await page.$eval('#table-form', (form) => form.hidden), true);
         await page.close();
+      });
+    }
+
+    test('a download takes the fields as they read, once, and the address follows', async () => {
+      const page = await browser.newPage();
+      await page.goto(tableAddress(server.url, '1', '25'));
+      await shown(page, server.url, '1', '25');
+      for (const [field, value] of [
+        ['#rolls', '35'],
+        ['#seed', '2'],
+      ]) {
+        await page.$eval(field, (input, text) => (input.value = text), value);
+        const seed = await page.$eval('#seed', (input) => input.value);
+        const rolls = await page.$eval('#rolls', (input) => input.value);
+        const file = await download(page);
+        assert.ok(file.bytes.equals(expected(seed, rolls)), `the table of ${seed} ${rolls}, as the fields read`);
+        assert.equal(page.url(), tableAddress(server.url, seed, rolls), 'the address holds the table downloaded');
+        assert.equal(await shown(page, server.url, seed, rolls), expectedPreview(seed, rolls));
+      }
+
+      // Two clicks at once start one job: after Cancel, nothing is written.
+      await page.goto(tableAddress(server.url, '1', '2147483640'));
+      await shown(page, server.url, '1', '2147483640');
+      await page.$eval('#download', (button) => {
+        button.click();
+        button.click();
+      });
+      await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
+      await page.click('#cancel');
+      await jobEnd(page);
+      await waitFor(async () => (await privateFiles(page)).length === 0);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.deepEqual(await privateFiles(page), [], 'no second job writes on');
+      await page.close();
+    });
+
+    test('a link reads as the program reads it, and a refused input leaves no table', async () => {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(`${server.url}?seed=5%0A3&rolls=1%0D%0A0`);
+      await page.waitForFunction(() => document.getElementById('summary').textContent !== '', { timeout: 20000 });
+      assert.equal(await page.$eval('#seed', (input) => input.value), '5 3');
+      assert.equal(await page.$eval('#preview', (element) => element.textContent), expectedPreview('5\n3', '1\r\n0'));
+
+      await page.$eval('#seed', (input) => (input.value = '7'.repeat(300001)));
+      await page.click('#show');
+      await page.waitForFunction(() => document.getElementById('summary').textContent.startsWith('No table'), {
+        timeout: 20000,
+      });
+      const state = await page.evaluate(() => ({
+        preview: document.getElementById('preview').textContent,
+        download: document.getElementById('download').disabled,
+        copy: document.getElementById('copy').disabled,
+        link: document.getElementById('link').hidden,
+      }));
+      const cleared = { preview: '', download: true, copy: true, link: true };
+      assert.deepEqual(state, cleared, 'nothing of the old table stays');
+
+      // On a phone's screen, Enter brings the table into view.
+      await page.setViewport({ width: 375, height: 300 });
+      await page.$eval('#seed', (input) => (input.value = '1'));
+      await page.$eval('#rolls', (input) => (input.value = '30'));
+      await page.evaluate(() => scrollTo(0, 0));
+      await page.focus('#rolls');
+      await page.keyboard.press('Enter');
+      await shown(page, server.url, '1', '30');
+      await page.waitForFunction(() => {
+        const box = document.getElementById('summary').getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= innerHeight;
+      });
+
+      await page.$eval('#rolls', (input) => (input.value = 'abc'));
+      await page.click('#show');
+      await page.waitForFunction(() => /reads as 0/.test(document.getElementById('summary').textContent), {
+        timeout: 20000,
+      });
+      assert.deepEqual(errors, [], 'no uncaught error');
+      await page.close();
+    });
+
+    test("a tab's file stays while it offers it, and goes when the tab does", async () => {
+      const context = await browser.createBrowserContext();
+      const first = await context.newPage();
+      await first.goto(tableAddress(server.url, '3', '100001'));
+      await shown(first, server.url, '3', '100001');
+      await first.click('#download');
+      assert.match((await jobEnd(first)).status, /^Done/);
+      await first.waitForFunction(() => !document.getElementById('storage').hidden);
+      const size = bytesText(expected('3', '100001').length);
+      assert.equal(
+        await first.$eval('#storage-text', (text) => text.textContent),
+        `The page keeps ${size} of table files in this browser.`,
+      );
+      const second = await context.newPage();
+      await second.goto(server.url);
+      await shown(second, server.url, '1', '25');
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal((await privateFiles(second)).length, 1, "another tab leaves this tab's file");
+      const kept = await first.evaluate(async () => {
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('tables');
+        const sizes = [];
+        for await (const handle of folder.values()) {
+          sizes.push((await handle.getFile()).size);
+        }
+        return sizes;
+      });
+      assert.deepEqual(kept, [expected('3', '100001').length], 'the file offered is whole');
+      assert.match(
+        await second.$eval('#storage-text', (text) => text.textContent),
+        new RegExp(`^The page keeps ${size} of table files in this browser \\(${size} of them for its other open tabs`),
+      );
+      await first.close();
+      await waitFor(async () => (await privateFiles(second)).length === 0);
+      await context.close();
+    });
+
+    // In both colour schemes, at a desktop's and a phone's width: before a table, with one, and
+    // during a download. Firefox takes its colour scheme from a preference read when it starts,
+    // so it gets a browser of its own for each.
+    for (const scheme of ['light', 'dark']) {
+      test(`no accessibility violation in the ${scheme} colour scheme, at either width, at each step`, async () => {
+        const override = { 'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1 };
+        const own = name === 'firefox' ? await launch(name, { extraPrefsFirefox: override }) : null;
+        const page = await (own ?? browser).newPage();
+        try {
+          if (!own) {
+            await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+          }
+          const check = async (step) => {
+            const query = `(prefers-color-scheme: ${scheme})`;
+            assert.ok(await page.evaluate((text) => matchMedia(text).matches, query), query);
+            for (const [width, height] of [
+              [1280, 800],
+              [375, 667],
+            ]) {
+              await page.setViewport({ width, height });
+              await page.evaluate(axeSource);
+              const found = await page.evaluate(async () => {
+                const results = await window.axe.run(document, { resultTypes: ['violations', 'incomplete'] });
+                return [...results.violations, ...results.incomplete].map(
+                  (rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`,
+                );
+              });
+              assert.deepEqual(found, [], `${step}, ${width} px wide`);
+            }
+          };
+          await page.goto(tableAddress(server.url, '1', '0'));
+          await shown(page, server.url, '1', '0');
+          await check('with no table');
+          await page.goto(tableAddress(server.url, '1', '25'));
+          await shown(page, server.url, '1', '25');
+          await check('with a table');
+          await page.goto(tableAddress(server.url, '1', '2147483640'));
+          await shown(page, server.url, '1', '2147483640');
+          await page.click('#download');
+          await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
+          await check('during a download');
+          await page.click('#cancel');
+          await jobEnd(page);
+        } finally {
+          await page.close();
+          await own?.close();
+        }
+      });
+    }
+
+    test('a preview worker that fails ends in a message, not in waiting', async () => {
+      const broken = mkdtempSync(join(tmpdir(), 'dice-web-broken-'));
+      cpSync(root, broken, { recursive: true });
+      writeFileSync(join(broken, 'table-worker.js'), "throw new Error('no worker');\n");
+      const own = await serve(broken);
+      const page = await browser.newPage();
+      try {
+        await page.goto(own.url);
+        await page.waitForFunction(
+          () => /^No table: the table's program stopped/.test(document.getElementById('summary').textContent),
+          { timeout: 20000 },
+        );
+        assert.equal(await page.$eval('#download', (button) => button.disabled), true);
+      } finally {
+        await page.close();
+        await own.close();
+        rmSync(broken, { recursive: true, force: true });
+      }
+    });
+
+    if (name === 'firefox') {
+      test('in a private window, a download says in plain words what the browser refuses', async () => {
+        const own = await launch(name, { extraPrefsFirefox: { 'browser.privatebrowsing.autostart': true } });
+        try {
+          const page = await own.newPage();
+          const errors = [];
+          page.on('pageerror', (error) => errors.push(error.message));
+          await page.goto(tableAddress(server.url, '1', '25'));
+          await shown(page, server.url, '1', '25');
+          await page.click('#download');
+          const end = await jobEnd(page);
+          assert.match(end.status, /^Failed: this browser does not let the page store the file .* normal window/);
+          assert.equal(await page.$eval('#saved', (element) => element.hidden), true);
+          await new Promise((resolve) => setTimeout(resolve, 500));
+          assert.deepEqual(errors, [], 'no uncaught error');
+        } finally {
+          await own.close();
+        }
       });
     }
 
