@@ -29,8 +29,10 @@ cmake --build build-wasi --parallel --target dice_table >/dev/null
 bash scripts/web_page.sh build-wasi build-web >/dev/null
 echo "ok   assembled the page in build-web"
 
-# The page loads nothing from another site: no address in its files but its own.
-if grep -nE '(https?:)?//[a-z0-9.-]+\.[a-z]{2,}' web/*.html web/*.js web/*.css; then
+# The page loads nothing from another site: no address in its files but its own. The SVG
+# namespace, a name that is never fetched, is the one address allowed.
+if grep -nE '(https?:)?//[a-z0-9.-]+\.[a-z]{2,}' web/*.html web/*.js web/*.css |
+  grep -vF "'http://www.w3.org/2000/svg'"; then
   echo "FAIL the page's files name another site (above)" >&2
   exit 1
 fi

@@ -14,6 +14,7 @@ import {
   removeTables,
   storageRefusal,
   tablesDirectory,
+  tablesFolder,
   tablesSize,
 } from './table-files.js';
 
@@ -261,7 +262,7 @@ async function startDownload() {
         endJob(`Failed: the worker stopped (${event.message || 'an error'}).`, { bar: 0 });
       }
     };
-    worker.postMessage({ type: 'file', id: fileName, seed, rolls, name: fileName });
+    worker.postMessage({ type: 'file', id: fileName, seed, rolls, folder: tablesFolder, name: fileName });
     cancelButton.focus();
   } catch (error) {
     if (job === started) {

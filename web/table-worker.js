@@ -1,11 +1,12 @@
 // The page's worker: makes tables off the main thread, with the program's own code
-// (dice-table.js). Two jobs, each answered by messages to the page:
+// (dice-table.js). Its jobs, each answered by messages to the page:
 //   {type: 'preview', id, seed, rolls, rows}: the header and the first `rows` rows, as text;
 //       answers {type: 'preview', id, size, text, whole}, `whole` when the text is the table.
-//   {type: 'file', id, seed, rolls, name}: the whole table into the file `name` of the origin's
-//       private file system (folder "tables"), written a part at a time through a synchronous
-//       access handle, so that memory stays the same for any count; answers {type: 'progress',
-//       id, written, size} as it goes and {type: 'done', id, size} at the end.
+//   {type: 'file', id, seed, rolls, folder, name}: the whole table into the file `name` of the
+//       folder `folder` (table-files.js names it) of the origin's private file system, written a
+//       part at a time through a synchronous access handle, so that memory stays the same for any
+//       count; answers {type: 'progress', id, written, size} as it goes and {type: 'done', id,
+//       size} at the end.
 //   {type: 'rows', id, seed, rolls, first, count}: the rows `first` to `first + count - 1` (row
 //       indexes, from 0), answers {type: 'rows', id, first, lines}, each line with its line end.
 //   {type: 'counts', id, seed, rolls}: counts the whole table's pairs and sums a step at a time,
@@ -59,10 +60,10 @@ async function shortWrite(written, size) {
   return error;
 }
 
-async function writeFile({ id, seed, rolls, name }) {
+async function writeFile({ id, seed, rolls, folder: folderName, name }) {
   const { size, pull } = await openTable(seed, rolls);
   const root = await navigator.storage.getDirectory();
-  const folder = await root.getDirectoryHandle('tables', { create: true });
+  const folder = await root.getDirectoryHandle(folderName, { create: true });
   const handle = await folder.getFileHandle(name, { create: true });
   const file = await handle.createSyncAccessHandle();
   try {
