@@ -45,6 +45,28 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
   }
 }
 
+// A writer thread where a file or a pipe takes more than one block and there is a second
+// processor to write on; in turn otherwise.
+TEST(StandardOutput, WritesOnAWriterThreadWhereItOverlaps) {
+  const struct {
+    bool file_or_pipe;
+    std::uint64_t table_size;
+    unsigned processors;
+    OutputWriting writing;
+  } cases[] = {
+      {true, kOutputBlockSize + 1, 2, OutputWriting::kOnWriterThread},
+      {true, std::uint64_t{1} << 34, 64, OutputWriting::kOnWriterThread},
+      {true, kOutputBlockSize, 2, OutputWriting::kInTurn},  // one block: nothing to overlap
+      {true, 100, 2, OutputWriting::kInTurn},
+      {true, kOutputBlockSize + 1, 1, OutputWriting::kInTurn},     // one processor
+      {false, std::uint64_t{1} << 34, 2, OutputWriting::kInTurn},  // /dev/null, a terminal
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(output_writing(c.file_or_pipe, c.table_size, c.processors), c.writing)
+        << c.file_or_pipe << " " << c.table_size << " " << c.processors;
+  }
+}
+
 #if defined(__linux__)
 // A pipe of four pages, set not to block, whose reader takes `taken` bytes (all, if negative) in
 // small reads with pauses, and then goes away.
