@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,17 +80,19 @@ struct OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  std::string file_text() const {
+  // The first `most` bytes of the file, or all of it.
+  std::string file_text(std::size_t most = std::string::npos) const {
     std::string text;
     char buffer[65536];
-    for (off_t at = 0;;) {
+    for (off_t at = 0; text.size() < most;) {
       const ssize_t got = pread(fd, buffer, sizeof buffer, at);
       if (got <= 0) {
         return text;
       }
-      text.append(buffer, static_cast<std::size_t>(got));
+      text.append(buffer, std::min(static_cast<std::size_t>(got), most - text.size()));
       at += got;
     }
+    return text;
   }
 
   int fd = -1;
@@ -180,23 +184,41 @@ int thread_count(pid_t pid) {
 }
 
 // SIGINT (Ctrl-C) and SIGTERM end a run in the table at their default action, as they end any
-// program, while a second thread writes the table to a pipe (where there is a second processor
-// to write on: the tests of pipes and files then run on that path).
+// program, whether a second thread writes the table (to a file where there are two processors, to
+// a pipe where there are three) or not.
 TEST(CommandLine, EndsOnAnInterruptOrTermination) {
-  cpu_set_t processors;
-  const bool two_processors =
-      sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
+  cpu_set_t set;
+  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
   const std::string expected_start = reference_header(8, 2147483640) + reference_rows(8, 0, 1000);
-  for (const int sent : {SIGINT, SIGTERM}) {
-    ChildProcess child(kDice, {"8", "2147483647"});
-    EXPECT_EQ(child.read_output(expected_start.size()), expected_start) << sent;
-    if (two_processors) {
-      EXPECT_EQ(thread_count(child.pid()), 2) << "a table to a pipe is written on a second thread";
+  for (const bool to_file : {true, false}) {
+    for (const int sent : {SIGINT, SIGTERM}) {
+      const std::string name = std::string(to_file ? "a file, " : "a pipe, ") + strsignal(sent);
+      OutputFile file("", false);
+      ChildOptions options;
+      if (to_file) {
+        options.output_fd = file.fd;
+        // Should the signal come late, the run ends here rather than fill the disk.
+        options.file_size_limit = 400000000;
+        options.ignore_sigxfsz = true;
+      }
+      ChildProcess child(kDice, {"8", "2147483647"}, options);
+      if (to_file) {
+        for (int wait = 0; wait < 5000 && lseek(file.fd, 0, SEEK_END) < 1000000; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      } else {
+        EXPECT_EQ(child.read_output(expected_start.size()), expected_start) << name;
+      }
+      const int threads = processors >= (to_file ? 2 : 3) ? 2 : 1;
+      EXPECT_EQ(thread_count(child.pid()), threads) << name;
+      child.send_signal(sent);
+      const ChildEnd end = child.wait();
+      EXPECT_EQ(end.signal, sent) << name;
+      EXPECT_EQ(child.error_output(), "") << name;
+      if (to_file) {
+        EXPECT_EQ(file.file_text(expected_start.size()), expected_start) << name;
+      }
     }
-    child.send_signal(sent);
-    const ChildEnd end = child.wait();
-    EXPECT_EQ(end.signal, sent);
-    EXPECT_EQ(child.error_output(), "");
   }
 }
 

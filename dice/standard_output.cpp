@@ -73,8 +73,9 @@ std::size_t output_block_for_pipe(std::size_t pipe_size) {
   return std::clamp(pipe_size / 3, kSmallestOutputBlock, kOutputBlockSize);
 }
 
-OutputWriting output_writing(bool file_or_pipe, std::uint64_t table_size, unsigned processors) {
-  return file_or_pipe && table_size > kOutputBlockSize && processors > 1
+OutputWriting output_writing(OutputKind kind, std::uint64_t table_size, unsigned processors) {
+  const unsigned needed = kind == OutputKind::kFile ? 2 : kind == OutputKind::kPipe ? 3 : 0;
+  return needed > 0 && table_size > kOutputBlockSize && processors >= needed
              ? OutputWriting::kOnWriterThread
              : OutputWriting::kInTurn;
 }
@@ -85,7 +86,9 @@ OutputPlan prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
   if (fstat(1, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode))) {
     return {};
   }
-  const OutputWriting writing = output_writing(true, table_size, available_processors());
+  const OutputWriting writing =
+      output_writing(S_ISFIFO(status.st_mode) ? OutputKind::kPipe : OutputKind::kFile, table_size,
+                     available_processors());
   if (!S_ISFIFO(status.st_mode)) {
     return {kOutputBlockSize, writing};
   }

@@ -51,12 +51,15 @@ void close_standard_output(std::ostream& out);
 // of 0 (not a pipe) gives large blocks.
 std::size_t output_block_for_pipe(std::size_t pipe_size);
 
-// How to write a table of `table_size` bytes to a regular file or a pipe (`file_or_pipe`), or to
-// another output, with `processors` to run on: on a writer thread where the output is a file or a
-// pipe (where the system's copy of a block takes time that rolling the next can overlap), the
-// table fills more than one large block, and a second processor can do the writing; otherwise in
-// turn (/dev/null and terminals, a small table, a single processor).
-OutputWriting output_writing(bool file_or_pipe, std::uint64_t table_size, unsigned processors);
+// The kinds of output that prepare_standard_output() tells apart.
+enum class OutputKind { kFile, kPipe, kOther };
+
+// How to write a table of `table_size` bytes to an output of `kind`, with `processors` to run on:
+// on a writer thread where the table fills more than one large block and the system's copy of a
+// block (into the page cache) can overlap the rolling of the next on a processor of its own: a
+// regular file with two processors, a pipe with three (its reader takes one). In turn otherwise
+// (/dev/null and terminals, a small table, too few processors).
+OutputWriting output_writing(OutputKind kind, std::uint64_t table_size, unsigned processors);
 
 // Prepares standard output for a table of `table_size` bytes and returns how to write it. Where
 // standard output is a pipe and the table fills more than one large block, the pipe is enlarged

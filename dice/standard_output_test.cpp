@@ -45,25 +45,28 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
   }
 }
 
-// A writer thread where a file or a pipe takes more than one block and there is a second
-// processor to write on; in turn otherwise.
+// A writer thread where a file or a pipe takes more than one block and there are processors to
+// spare for it (a pipe's reader needs one of its own); in turn otherwise.
 TEST(StandardOutput, WritesOnAWriterThreadWhereItOverlaps) {
   const struct {
-    bool file_or_pipe;
+    OutputKind kind;
     std::uint64_t table_size;
     unsigned processors;
     OutputWriting writing;
   } cases[] = {
-      {true, kOutputBlockSize + 1, 2, OutputWriting::kOnWriterThread},
-      {true, std::uint64_t{1} << 34, 64, OutputWriting::kOnWriterThread},
-      {true, kOutputBlockSize, 2, OutputWriting::kInTurn},  // one block: nothing to overlap
-      {true, 100, 2, OutputWriting::kInTurn},
-      {true, kOutputBlockSize + 1, 1, OutputWriting::kInTurn},     // one processor
-      {false, std::uint64_t{1} << 34, 2, OutputWriting::kInTurn},  // /dev/null, a terminal
+      {OutputKind::kFile, kOutputBlockSize + 1, 2, OutputWriting::kOnWriterThread},
+      {OutputKind::kFile, std::uint64_t{1} << 34, 64, OutputWriting::kOnWriterThread},
+      {OutputKind::kFile, kOutputBlockSize, 2, OutputWriting::kInTurn},  // nothing to overlap
+      {OutputKind::kFile, 100, 2, OutputWriting::kInTurn},
+      {OutputKind::kFile, kOutputBlockSize + 1, 1, OutputWriting::kInTurn},
+      {OutputKind::kPipe, kOutputBlockSize + 1, 3, OutputWriting::kOnWriterThread},
+      {OutputKind::kPipe, kOutputBlockSize + 1, 2, OutputWriting::kInTurn},
+      {OutputKind::kPipe, kOutputBlockSize, 3, OutputWriting::kInTurn},
+      {OutputKind::kOther, std::uint64_t{1} << 34, 64, OutputWriting::kInTurn},  // /dev/null
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(output_writing(c.file_or_pipe, c.table_size, c.processors), c.writing)
-        << c.file_or_pipe << " " << c.table_size << " " << c.processors;
+    EXPECT_EQ(output_writing(c.kind, c.table_size, c.processors), c.writing)
+        << static_cast<int>(c.kind) << " " << c.table_size << " " << c.processors;
   }
 }
 
