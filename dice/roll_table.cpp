@@ -38,21 +38,23 @@ static_assert(kSmallestOutputBlock >= kLongestHeader + kGroupStoreReach,
 void write_parts(std::ostream& out, RollTableParts& parts, std::size_t block_size,
                  OutputWriting writing) {
   // In static storage, like the generator: far too large for a small stack (a thread's, or a
-  // process's under a low limit). Writing in turn takes the first alone; on a writer thread, the
-  // next part is rolled into one while the other is written.
-  static char buffers[2][kOutputBlockSize];
-  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
+  // process's under a low limit). On a writer thread, the next part is rolled into one of two
+  // buffers while the other is written; a process that writes in turn never touches them.
+  static char buffer[kOutputBlockSize];
+  static char writer_buffers[2][kWriterBlockSize];
   WriterThread writer;
   if (writing == OutputWriting::kOnWriterThread && writer.start(out)) {
+    const std::size_t writer_block = std::clamp(block_size, kSmallestOutputBlock, kWriterBlockSize);
     for (std::size_t next = 0; !parts.done(); next = 1 - next) {
-      if (!writer.write(buffers[next], parts.next_part(buffers[next], output_block))) {
+      char* const block = writer_buffers[next];
+      if (!writer.write(block, parts.next_part(block, writer_block))) {
         break;
       }
     }
     writer.finish();
     return;
   }
-  char* const buffer = buffers[0];
+  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
   while (!parts.done()) {
     if (!out.write(buffer, static_cast<std::streamsize>(parts.next_part(buffer, output_block)))) {
       return;

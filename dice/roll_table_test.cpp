@@ -224,8 +224,9 @@ class WriteSizes : public std::stringbuf {
 };
 
 // Whatever block size is asked for, written in turn or on a writer thread, the bytes are the same,
-// and the writes are at most a block (held between the smallest and the largest block), and more
-// than half a block (a block is written when the next group of rows might not fit).
+// and the writes are at most a block (held between the smallest and the largest block, which is
+// larger on a writer thread), and more than half a block (a block is written when the next group of
+// rows might not fit).
 TEST(RollTable, PrintsTheSameBytesInAnyBlockSize) {
   const std::string expected = reference_table(7, 100000);
   const std::size_t block_sizes[] = {
@@ -240,7 +241,9 @@ TEST(RollTable, PrintsTheSameBytesInAnyBlockSize) {
           std::to_string(block_size) + (writing == OutputWriting::kInTurn ? " in turn" : " writer");
       EXPECT_TRUE(same_text(output.str(), expected)) << name;
       EXPECT_TRUE(out.good()) << name;
-      const std::size_t block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
+      const std::size_t block =
+          std::clamp(block_size, kSmallestOutputBlock,
+                     writing == OutputWriting::kInTurn ? kOutputBlockSize : kWriterBlockSize);
       EXPECT_LE(output.largest, static_cast<std::streamsize>(block)) << name;
       EXPECT_GT(output.largest, static_cast<std::streamsize>(block) / 2) << name;
     }

@@ -90,7 +90,8 @@ OutputPlan prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
       output_writing(S_ISFIFO(status.st_mode) ? OutputKind::kPipe : OutputKind::kFile, table_size,
                      available_processors());
   if (!S_ISFIFO(status.st_mode)) {
-    return {kOutputBlockSize, writing};
+    return {writing == OutputWriting::kOnWriterThread ? kWriterBlockSize : kOutputBlockSize,
+            writing};
   }
 #if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
   int pipe_size = fcntl(1, F_GETPIPE_SZ);

@@ -64,7 +64,8 @@ OutputWriting output_writing(OutputKind kind, std::uint64_t table_size, unsigned
 // Prepares standard output for a table of `table_size` bytes and returns how to write it. Where
 // standard output is a pipe and the table fills more than one large block, the pipe is enlarged
 // where the system allows (to 1 MiB, charged to the user's pipe memory); the blocks then suit the
-// pipe as it ends up (output_block_for_pipe). Files and devices get large blocks. Whether a writer
+// pipe as it ends up (output_block_for_pipe). Files and devices get large blocks, and a file
+// written on a writer thread blocks of kWriterBlockSize. Whether a writer
 // thread writes them: output_writing(), with the processors this process may run on.
 OutputPlan prepare_standard_output(std::uint64_t table_size);
 
