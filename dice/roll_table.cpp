@@ -41,6 +41,7 @@ void write_parts(std::ostream& out, RollTableParts& parts, std::size_t block_siz
   // process's under a low limit). On a writer thread, the next part is rolled into one of two
   // buffers while the other is written; a process that writes in turn never touches them.
   static char buffer[kOutputBlockSize];
+#if DICE_WRITER_THREAD
   static char writer_buffers[2][kWriterBlockSize];
   WriterThread writer;
   if (writing == OutputWriting::kOnWriterThread && writer.start(out)) {
@@ -54,6 +55,9 @@ void write_parts(std::ostream& out, RollTableParts& parts, std::size_t block_siz
     writer.finish();
     return;
   }
+#else
+  static_cast<void>(writing);  // no threads: in turn
+#endif
   const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
   while (!parts.done()) {
     if (!out.write(buffer, static_cast<std::streamsize>(parts.next_part(buffer, output_block)))) {
