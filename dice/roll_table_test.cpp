@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dice/roll_table_internal.h"
+#include "dice/writer_thread.h"
 #include "random/mersenne_twister.h"
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
@@ -241,9 +242,10 @@ TEST(RollTable, PrintsTheSameBytesInAnyBlockSize) {
           std::to_string(block_size) + (writing == OutputWriting::kInTurn ? " in turn" : " writer");
       EXPECT_TRUE(same_text(output.str(), expected)) << name;
       EXPECT_TRUE(out.good()) << name;
-      const std::size_t block =
-          std::clamp(block_size, kSmallestOutputBlock,
-                     writing == OutputWriting::kInTurn ? kOutputBlockSize : kWriterBlockSize);
+      // A build without threads writes in turn whatever is asked.
+      const bool on_writer = writing == OutputWriting::kOnWriterThread && DICE_WRITER_THREAD;
+      const std::size_t block = std::clamp(block_size, kSmallestOutputBlock,
+                                           on_writer ? kWriterBlockSize : kOutputBlockSize);
       EXPECT_LE(output.largest, static_cast<std::streamsize>(block)) << name;
       EXPECT_GT(output.largest, static_cast<std::streamsize>(block) / 2) << name;
     }
