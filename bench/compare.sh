@@ -15,6 +15,12 @@
 #                                             makes F_SETPIPE_SZ fail, as for a user over the
 #                                             pipe memory limit, or on other systems)
 #   write_only SEED ROLLS | cat > /dev/null   likewise
+#   dice SEED NULL_ROLLS > FILE               to a regular file on disk (build-bench/table.out)
+#   write_only SEED NULL_ROLLS > FILE         the same number of bytes to the same file
+#   dice SEED NULL_ROLLS | cat > /dev/null    the large table to a pipe
+#   write_only SEED NULL_ROLLS | cat > ...    likewise
+#   taskset -c 0 dice SEED NULL_ROLLS > FILE  on one processor (where taskset is installed): no
+#   taskset -c 0 write_only ... > FILE        writer thread, nothing to overlap
 # and prints the median wall time of each and the ratios. --largest also times the largest table
 # (2147483640 rolls) written to /dev/null, once. --builds also builds dice as distributions and
 # other compilers build it (build-bench-NAME/), checks that each prints the same bytes, and times
@@ -50,6 +56,9 @@ textbook="build-bench/bench/textbook"
 draw_only="build-bench/bench/draw_only"
 write_only="build-bench/bench/write_only"
 refuse_growth="LD_PRELOAD=$PWD/build-bench/librefuse_pipe_growth.so"
+file="build-bench/table.out"
+one_core=""
+command -v taskset >/dev/null && one_core="taskset -c 0"
 bash bench/check_textbook.sh "$dice" "$textbook"
 
 # Prints the wall time of the command line in $1 (run by the shell), in milliseconds.
@@ -62,7 +71,7 @@ milliseconds() {
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 times=$(mktemp -d)
-trap 'rm -rf "$times"' EXIT
+trap 'rm -rf "$times" "$file"' EXIT
 for ((run = 1; run <= runs; run++)); do
   seed=$((run * 7919))
   milliseconds "$textbook $seed $rolls | cat >/dev/null" >>"$times/textbook"
@@ -73,6 +82,12 @@ for ((run = 1; run <= runs; run++)); do
   milliseconds "$draw_only $seed $null_rolls >/dev/null" >>"$times/draw_null"
   milliseconds "$refuse_growth $dice $seed $rolls | cat >/dev/null" >>"$times/dice_small_pipe"
   milliseconds "$refuse_growth $write_only $seed $rolls | cat >/dev/null" >>"$times/write_small_pipe"
+  milliseconds "$dice $seed $null_rolls >$file" >>"$times/dice_file"
+  milliseconds "$write_only $seed $null_rolls >$file" >>"$times/write_file"
+  milliseconds "$dice $seed $null_rolls | cat >/dev/null" >>"$times/dice_large_pipe"
+  milliseconds "$write_only $seed $null_rolls | cat >/dev/null" >>"$times/write_large_pipe"
+  milliseconds "$one_core $dice $seed $null_rolls >$file" >>"$times/dice_file_one"
+  milliseconds "$one_core $write_only $seed $null_rolls >$file" >>"$times/write_file_one"
 done
 textbook_ms=$(median <"$times/textbook")
 dice_ms=$(median <"$times/dice")
@@ -84,6 +99,7 @@ dice_small_pipe_ms=$(median <"$times/dice_small_pipe")
 write_small_pipe_ms=$(median <"$times/write_small_pipe")
 
 peak_small=$(/usr/bin/time -f %M "$dice" 1 10 2>&1 >/dev/null)
+peak_file=$(/usr/bin/time -f %M "$dice" 1 "$null_rolls" 2>&1 >"$file")
 peak_large=$( { /usr/bin/time -f %M "$dice" 1 "$rolls" | cat >/dev/null; } 2>&1)
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(date -u +%Y-%m-%d)"
@@ -110,7 +126,16 @@ echo "  draw_only   ${draw_null_ms} ms"
 awk -v d="$dice_null_ms" -v g="$draw_null_ms" 'BEGIN {
   printf "  dice / draw_only  %.3f (target: at most 0.09)\n", d / g
 }'
-echo "peak memory: ${peak_small} KiB at 10 rolls, ${peak_large} KiB at $rolls rolls"
+echo "table of $null_rolls rolls to a file and to a pipe, median of $runs runs:"
+awk -v df="$(median <"$times/dice_file")" -v wf="$(median <"$times/write_file")" \
+  -v dp="$(median <"$times/dice_large_pipe")" -v wp="$(median <"$times/write_large_pipe")" \
+  -v d1="$(median <"$times/dice_file_one")" -v w1="$(median <"$times/write_file_one")" \
+  -v one="${one_core:-not pinned: no taskset}" 'BEGIN {
+  printf "  to a file:  dice %d ms, write_only %d ms, dice / write_only %.2f (target: at most 1.05)\n", df, wf, df / wf
+  printf "  to a pipe:  dice %d ms, write_only %d ms, dice / write_only %.2f (target: at most 0.95)\n", dp, wp, dp / wp
+  printf "  to a file on one processor (%s):  dice %d ms, write_only %d ms, %.2f\n", one, d1, w1, d1 / w1
+}'
+echo "peak memory: ${peak_small} KiB at 10 rolls, ${peak_large} KiB at $rolls rolls to a pipe, ${peak_file} KiB at $null_rolls to a file"
 if $largest; then
   echo "largest table (2147483640 rolls) to /dev/null: $(milliseconds "$dice 1 2147483647 >/dev/null") ms"
 fi

@@ -24,7 +24,8 @@ int main(int argc, char* argv[]) {
       static_cast<long long>(dice::roll_table_size(seed, static_cast<std::int32_t>(roll_count)));
   dice::FileOutput output(1);  // as dice writes
   std::ostream out(&output);
-  const std::size_t block_size = dice::prepare_standard_output(static_cast<std::uint64_t>(size));
+  const std::size_t block_size =
+      dice::prepare_standard_output(static_cast<std::uint64_t>(size)).block_size;
   static char block[dice::kOutputBlockSize];  // in blocks of the size dice writes
   std::fill(std::begin(block), std::end(block), '6');
   for (long long left = size; left > 0;) {

@@ -59,10 +59,10 @@ int run_dice_roller(int argc, const char* const argv[], std::istream& in, std::o
 
   const bool prints_table = out && roll_count > 0;
   if (prints_table) {
-    const std::size_t block_size = prepare_output != nullptr
-                                       ? prepare_output(roll_table_size(seed, roll_count))
-                                       : kOutputBlockSize;
-    print_roll_table(out, seed, roll_count, block_size);
+    const OutputPlan plan = prepare_output != nullptr
+                                ? prepare_output(roll_table_size(seed, roll_count))
+                                : OutputPlan{};
+    print_roll_table(out, seed, roll_count, plan.block_size, plan.writing);
     if (prompted && out) {
       wait_for_return(in, out);
       in.rdbuf()->pubsync();  // and what the closing wait read ahead

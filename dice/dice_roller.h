@@ -8,11 +8,14 @@
 #include <istream>
 #include <ostream>
 
+#include "dice/roll_table.h"
+
 namespace dice {
 
-// Prepares the output for a table of `table_size` bytes, and returns the size of the blocks to
-// write it in. main() passes one for the process's standard output (standard_output.h).
-using PrepareOutput = std::size_t (*)(std::uint64_t table_size);
+// Prepares the output for a table of `table_size` bytes, and returns how to write it: the size of
+// the blocks, and whether on a writer thread. main() passes one for the process's standard output
+// (standard_output.h).
+using PrepareOutput = OutputPlan (*)(std::uint64_t table_size);
 
 // Closes the output after the last write, and marks a failure on `out` (stream_error.h). main()
 // passes one for the process's standard output (standard_output.h).
@@ -26,11 +29,12 @@ using CloseOutput = void (*)(std::ostream& out);
 // the table the run waits for the return key. Unreadable numbers count as 0; a count of 0 or less
 // ends the run quietly.
 //
-// Before a table, `prepare_output` (if given) prepares `out` and chooses the size of the blocks;
-// without it, the blocks are large. After a run that wrote to `out`, `close_output` (if given)
-// closes it. What was read ahead from `in` and not taken is given back (its pubsync()) as soon as
-// both answers are read, and again after the closing wait, so that the next program finds it
-// even when a signal ends this one in the table.
+// Before a table, `prepare_output` (if given) prepares `out` and chooses the size of the blocks
+// and whether a writer thread writes them; without it, the blocks are large and written in turn.
+// After a run that wrote to `out`, `close_output` (if given) closes it. What was read ahead from
+// `in` and not taken is given back (its pubsync()) as soon as both answers are read, and again
+// after the closing wait, so that the next program finds it even when a signal ends this one in the
+// table.
 //
 // Returns 0, or 1 if writing to `out` or closing it failed: then it stops at once and writes one
 // line, "dice: write error: " and the reason kept on `out` (stream_error.h), to `err`. Likewise,

@@ -14,9 +14,14 @@
 
 #include "dice/roll_table.h"
 #include "dice/stream_error.h"
+#include "dice/writer_thread.h"
 #include "testing/failing_input.h"
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
+
+#if DICE_WRITER_THREAD
+#include <thread>
+#endif
 
 namespace dice {
 namespace {
@@ -272,10 +277,16 @@ TEST(DiceRoller, ClosesTheOutputOfARunThatWrote) {
 class Writes : public std::streambuf {
  public:
   std::vector<std::string> calls;
+#if DICE_WRITER_THREAD
+  std::vector<std::thread::id> threads;  // the thread that made each call
+#endif
 
  protected:
   std::streamsize xsputn(const char* data, std::streamsize size) override {
     calls.emplace_back(data, static_cast<std::size_t>(size));
+#if DICE_WRITER_THREAD
+    threads.push_back(std::this_thread::get_id());
+#endif
     return size;
   }
   int_type overflow(int_type c) override {
@@ -303,35 +314,45 @@ TEST(DiceRoller, WritesTheErrorLineInOneWrite) {
 }
 
 // The output is prepared once, for the table's size, and the table goes out in the blocks that
-// the preparation chose.
+// the preparation chose, in turn or on a writer thread as it chose.
 std::uint64_t prepared_for = 0;
-std::size_t prepared_block = 0;
-std::size_t prepare(std::uint64_t table_size) {
+OutputPlan prepared_plan;
+OutputPlan prepare(std::uint64_t table_size) {
   prepared_for = table_size;
-  return prepared_block;
+  return prepared_plan;
 }
 
-TEST(DiceRoller, WritesTheTableInTheBlocksTheOutputWasPreparedFor) {
+TEST(DiceRoller, WritesTheTableAsTheOutputWasPreparedFor) {
   const std::string table = reference_table(9, 100000);
-  for (const std::size_t block : {kSmallestOutputBlock, std::size_t{100000}, kOutputBlockSize}) {
-    prepared_for = 0;
-    prepared_block = block;
-    std::istringstream in;
-    Writes writes;
-    std::ostream out(&writes);
-    std::ostringstream err;
-    const char* argv[] = {"dice", "9", "100000", nullptr};
-    EXPECT_EQ(run_dice_roller(3, argv, in, out, err, prepare), 0);
-    EXPECT_EQ(prepared_for, table.size());
-    std::string written;
-    std::size_t largest = 0;
-    for (const std::string& call : writes.calls) {
-      written += call;
-      largest = std::max(largest, call.size());
+  for (const OutputWriting writing : {OutputWriting::kInTurn, OutputWriting::kOnWriterThread}) {
+    for (const std::size_t block : {kSmallestOutputBlock, std::size_t{100000}, kOutputBlockSize}) {
+      const std::string name =
+          std::to_string(block) + (writing == OutputWriting::kInTurn ? " in turn" : " writer");
+      prepared_for = 0;
+      prepared_plan = {block, writing};
+      std::istringstream in;
+      Writes writes;
+      std::ostream out(&writes);
+      std::ostringstream err;
+      const char* argv[] = {"dice", "9", "100000", nullptr};
+      EXPECT_EQ(run_dice_roller(3, argv, in, out, err, prepare), 0) << name;
+      EXPECT_EQ(prepared_for, table.size()) << name;
+      std::string written;
+      std::size_t largest = 0;
+      for (const std::string& call : writes.calls) {
+        written += call;
+        largest = std::max(largest, call.size());
+      }
+      EXPECT_EQ(written, table) << name;
+      EXPECT_LE(largest, block) << name;
+      EXPECT_GT(largest, block / 2) << name;
+#if DICE_WRITER_THREAD
+      const bool on_this_thread = writing == OutputWriting::kInTurn;
+      for (const std::thread::id thread : writes.threads) {
+        EXPECT_EQ(thread == std::this_thread::get_id(), on_this_thread) << name;
+      }
+#endif
     }
-    EXPECT_EQ(written, table);
-    EXPECT_LE(largest, block);
-    EXPECT_GT(largest, block / 2);
   }
 }
 

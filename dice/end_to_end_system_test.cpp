@@ -52,6 +52,8 @@ TEST(CommandLine, WritesToAPipeThatDoesNotGrow) {
   } cases[] = {
       {"a small table, a small pipe", "10", 4096, false},
       {"a small table, the usual pipe", "3000", 65536, false},
+      // Larger than the pipe, smaller than one block: one write, which the reader takes in parts.
+      {"a table between the pipe's size and one block", "20000", 65536, false},
       {"a large table, growth refused", "100000", 65536, true},
       {"a large table, a small pipe, growth refused", "100000", 4096, true},
   };

@@ -1,14 +1,19 @@
 // Runs the built program as a user would, and checks its whole output and exit status. The tests
 // that need a terminal, /dev/full or a pipe that may be enlarged are in end_to_end_system_test.cpp.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -74,6 +79,170 @@ TEST(CommandLine, RunsWithASmallStack) {
   const ChildRun run = run_child(kDice, {"1", "100"}, "", options);
   EXPECT_EQ(run.output, reference_table(1, 100));
   EXPECT_EQ(run.end.exit_status, 0);
+}
+
+// A temporary file holding `text`, opened for writing as a shell opens `>` (at its start) or
+// `>>` (appending), for a child's standard output; what the child wrote is read back with
+// file_text().
+struct OutputFile {
+  OutputFile(const std::string& text, bool append) {
+    char name[] = "/tmp/dice_output_XXXXXX";
+    fd = mkstemp(name);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      ADD_FAILURE() << "cannot make the file";
+      return;
+    }
+    unlink(name);
+    if (append) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_APPEND);
+    } else {
+      lseek(fd, 0, SEEK_SET);
+    }
+  }
+  ~OutputFile() { close(fd); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // The first `most` bytes of the file, or all of it.
+  std::string file_text(std::size_t most = std::string::npos) const {
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0; text.size() < most;) {
+      const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+      if (got <= 0) {
+        return text;
+      }
+      text.append(buffer, std::min(static_cast<std::size_t>(got), most - text.size()));
+      at += got;
+    }
+    return text;
+  }
+
+  int fd = -1;
+};
+
+// A table to a regular file, small (one write) or of many blocks (written while the next is
+// rolled, where there is a second processor); appended after what the file holds where the file
+// was opened for appending, and over it from the start otherwise.
+TEST(CommandLine, WritesToAFile) {
+  const struct {
+    const char* name;
+    std::string held;  // what the file holds before
+    bool append;
+    int count;
+  } cases[] = {
+      {"a small table", "", false, 10},
+      {"a table of many blocks", "", false, 1000000},
+      {"a table of many blocks over a longer file", std::string(7000000, 'x'), false, 1000000},
+      {"a small table appended", "earlier\n", true, 10},
+      {"a table of many blocks appended", "earlier\n", true, 1000000},
+  };
+  for (const auto& c : cases) {
+    OutputFile file(c.held, c.append);
+    ChildOptions options;
+    options.output_fd = file.fd;
+    const ChildRun run = run_child(kDice, {"3", std::to_string(c.count)}, "", options);
+    EXPECT_EQ(run.end.exit_status, 0) << c.name;
+    EXPECT_EQ(run.error, "") << c.name;
+    std::string expected = reference_table(3, c.count);
+    if (c.append) {
+      expected = c.held + expected;
+    } else if (c.held.size() > expected.size()) {
+      expected += c.held.substr(expected.size());  // a file opened with 1<> is not truncated
+    }
+    EXPECT_TRUE(same_text(file.file_text(), expected)) << c.name;
+  }
+}
+
+// A file that may not grow past a limit (ulimit -f): with SIGXFSZ ignored, the write that would
+// cross it fails part-way with EFBIG, reported once; at its default, the signal ends the run.
+// Either way the file holds exactly the bytes up to the limit: the first block, a later one, or
+// after what an appended file held.
+TEST(CommandLine, StopsAtTheFileSizeLimit) {
+  const std::string table = reference_table(2, 1000000);
+  const struct {
+    const char* name;
+    std::string held;
+    long limit;
+    bool ignore_sigxfsz;
+  } cases[] = {
+      {"in the first block", "", 100000, true},
+      {"blocks in", "", 3000001, true},
+      {"blocks in, appended", std::string(1000, 'x'), 2500000, true},
+      {"in the first block, at the signal's default", "", 100000, false},
+      {"blocks in, at the signal's default", "", 3000001, false},
+  };
+  for (const auto& c : cases) {
+    OutputFile file(c.held, !c.held.empty());
+    ChildOptions options;
+    options.output_fd = file.fd;
+    options.file_size_limit = c.limit;
+    options.ignore_sigxfsz = c.ignore_sigxfsz;
+    const ChildRun run = run_child(kDice, {"2", "1000000"}, "", options);
+    if (c.ignore_sigxfsz) {
+      EXPECT_EQ(run.end.exit_status, 1) << c.name;
+      EXPECT_EQ(run.error, "dice: write error: File too large\n") << c.name;
+    } else {
+      EXPECT_EQ(run.end.signal, SIGXFSZ) << c.name;
+      EXPECT_EQ(run.error, "") << c.name;
+    }
+    const std::string expected =
+        c.held + table.substr(0, static_cast<std::size_t>(c.limit) - c.held.size());
+    EXPECT_TRUE(same_text(file.file_text(), expected)) << c.name;
+  }
+}
+
+// The threads of process `pid`, as /proc lists them (0 where it cannot be read).
+int thread_count(pid_t pid) {
+  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (tasks == nullptr) {
+    return 0;
+  }
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    count += entry->d_name[0] != '.' ? 1 : 0;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// SIGINT (Ctrl-C) and SIGTERM end a run in the table at their default action, as they end any
+// program, whether a second thread writes the table (to a file where there are two processors, to
+// a pipe where there are three) or not.
+TEST(CommandLine, EndsOnAnInterruptOrTermination) {
+  cpu_set_t set;
+  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  const std::string expected_start = reference_header(8, 2147483640) + reference_rows(8, 0, 1000);
+  for (const bool to_file : {true, false}) {
+    for (const int sent : {SIGINT, SIGTERM}) {
+      const std::string name = std::string(to_file ? "a file, " : "a pipe, ") + strsignal(sent);
+      OutputFile file("", false);
+      ChildOptions options;
+      if (to_file) {
+        options.output_fd = file.fd;
+        // Should the signal come late, the run ends here rather than fill the disk.
+        options.file_size_limit = 400000000;
+        options.ignore_sigxfsz = true;
+      }
+      ChildProcess child(kDice, {"8", "2147483647"}, options);
+      if (to_file) {
+        for (int wait = 0; wait < 5000 && lseek(file.fd, 0, SEEK_END) < 1000000; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      } else {
+        EXPECT_EQ(child.read_output(expected_start.size()), expected_start) << name;
+      }
+      const int threads = processors >= (to_file ? 2 : 3) ? 2 : 1;
+      EXPECT_EQ(thread_count(child.pid()), threads) << name;
+      child.send_signal(sent);
+      const ChildEnd end = child.wait();
+      EXPECT_EQ(end.signal, sent) << name;
+      EXPECT_EQ(child.error_output(), "") << name;
+      if (to_file) {
+        EXPECT_EQ(file.file_text(expected_start.size()), expected_start) << name;
+      }
+    }
+  }
 }
 
 TEST(CommandLine, ReportsAClosedOutput) {

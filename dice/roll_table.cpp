@@ -8,6 +8,7 @@
 #include "dice/row_label.h"
 #include "dice/row_writer.h"
 #include "random/jump_ahead.h"
+#include "dice/writer_thread.h"
 #include "random/mersenne_twister.h"
 
 namespace dice {
@@ -33,13 +34,32 @@ constexpr std::size_t kGroupStoreReach = (kRowsPerGroup - 1) * kLongestRow + kRo
 static_assert(kSmallestOutputBlock >= kLongestHeader + kGroupStoreReach,
               "a group fits after the header in the smallest block");
 
-// Writes the parts of `parts` to `out`, each in one write, in blocks of about `block_size` bytes;
-// stops at the first write that fails.
-void write_parts(std::ostream& out, RollTableParts& parts, std::size_t block_size) {
+// Writes the parts of `parts` to `out`, each in one write, in blocks of about `block_size` bytes,
+// as `writing` says; stops at the first write that fails.
+void write_parts(std::ostream& out, RollTableParts& parts, std::size_t block_size,
+                 OutputWriting writing) {
   // In static storage, like the generator: far too large for a small stack (a thread's, or a
-  // process's under a low limit).
+  // process's under a low limit). On a writer thread, the next part is rolled into one of two
+  // buffers while the other is written; a process that writes in turn never touches them.
   static char buffer[kOutputBlockSize];
-  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, sizeof buffer);
+#if DICE_WRITER_THREAD
+  static char writer_buffers[2][kWriterBlockSize];
+  WriterThread writer;
+  if (writing == OutputWriting::kOnWriterThread && writer.start(out)) {
+    const std::size_t writer_block = std::clamp(block_size, kSmallestOutputBlock, kWriterBlockSize);
+    for (std::size_t next = 0; !parts.done(); next = 1 - next) {
+      char* const block = writer_buffers[next];
+      if (!writer.write(block, parts.next_part(block, writer_block))) {
+        break;
+      }
+    }
+    writer.finish();
+    return;
+  }
+#else
+  static_cast<void>(writing);  // no threads: in turn
+#endif
+  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
   while (!parts.done()) {
     if (!out.write(buffer, static_cast<std::streamsize>(parts.next_part(buffer, output_block)))) {
       return;
@@ -98,8 +118,8 @@ void roll_pair(int& first, int& second) {
 }
 
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count,
-                      std::size_t block_size) {
-  print_roll_table(out, seed, roll_count, fastest_roll_path(), block_size);
+                      std::size_t block_size, OutputWriting writing) {
+  print_roll_table(out, seed, roll_count, fastest_roll_path(), block_size, writing);
 }
 
 RollTableParts::RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start,
@@ -154,15 +174,15 @@ std::size_t RollTableParts::next_part(char* buffer, std::size_t capacity) {
 }
 
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count, RollPath path,
-                      std::size_t block_size) {
+                      std::size_t block_size, OutputWriting writing) {
   RollTablePartsOn parts(seed, roll_count, path);
-  write_parts(out, parts, block_size);
+  write_parts(out, parts, block_size, writing);
 }
 
 void print_roll_rows(std::ostream& out, std::int32_t first_row_start, std::int32_t end_row_start,
                      RollPath path) {
   RollTablePartsOn parts(first_row_start, end_row_start, path);
-  write_parts(out, parts, kOutputBlockSize);
+  write_parts(out, parts, kOutputBlockSize, OutputWriting::kInTurn);
 }
 
 }  // namespace dice

@@ -20,11 +20,27 @@ constexpr std::int32_t kLargestRollCount = 2147483640;
 // best for files and for a pipe of 1 MiB.
 constexpr std::size_t kOutputBlockSize = std::size_t{1} << 18;
 
+// The largest block a writer thread writes (OutputWriting): each hand-over between the threads
+// costs a wake-up, which in a virtual machine takes about as long as rolling a 256 KiB block, so a
+// writer thread takes blocks of up to 1 MiB.
+constexpr std::size_t kWriterBlockSize = std::size_t{1} << 20;
+
 // The smallest block the table is written in, whatever block size is asked for.
 constexpr std::size_t kSmallestOutputBlock = std::size_t{1} << 14;
 
 // Room for the longest header (ten digits each), with some to spare.
 constexpr std::size_t kLongestHeader = 64;
+
+// How the blocks of a table go out: each written in turn once rolled, or by a second thread
+// (writer_thread.h) while the next is rolled, where the build has threads (otherwise in turn).
+// Only speed depends on it.
+enum class OutputWriting { kInTurn, kOnWriterThread };
+
+// How to write a table to an output: the size of its blocks, and how they go out.
+struct OutputPlan {
+  std::size_t block_size = kOutputBlockSize;
+  OutputWriting writing = OutputWriting::kInTurn;
+};
 
 // Rounds a positive `roll_count` up to a multiple of ten. Counts above kLargestRollCount, whose
 // rounding would leave the 32-bit range, give kLargestRollCount.
@@ -93,10 +109,13 @@ class RollTableParts {
 
 // Seeds the generator with `seed` and writes the table for `roll_count` (> 0) rolls, rounded up
 // to whole rows of ten, to `out`. Rows go out as they are rolled, in blocks of about `block_size`
-// bytes (kSmallestOutputBlock to kOutputBlockSize); memory use does not depend on the count.
-// Stops drawing at the first write that fails, leaving `out` bad.
+// bytes (kSmallestOutputBlock to kOutputBlockSize, or to kWriterBlockSize on a writer thread), as
+// `writing` says; memory use does not depend
+// on the count. Stops drawing at the first write that fails (on a writer thread, at most one block
+// later), leaving `out` bad. On a writer thread, `out` is that thread's until the table is done.
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count,
-                      std::size_t block_size = kOutputBlockSize);
+                      std::size_t block_size = kOutputBlockSize,
+                      OutputWriting writing = OutputWriting::kInTurn);
 
 }  // namespace dice
 

@@ -32,7 +32,8 @@ class RollTablePartsOn : public RollTableParts {
 
 // print_roll_table() on the given path.
 void print_roll_table(std::ostream& out, std::uint32_t seed, std::int32_t roll_count, RollPath path,
-                      std::size_t block_size = kOutputBlockSize);
+                      std::size_t block_size = kOutputBlockSize,
+                      OutputWriting writing = OutputWriting::kInTurn);
 
 // Writes the rows whose row starts run from `first_row_start` up to, not including,
 // `end_row_start` (multiples of ten), drawing from the generator as it stands: the part of

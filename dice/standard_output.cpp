@@ -6,6 +6,7 @@
 #include "dice/file_descriptor.h"
 #include "dice/roll_table.h"
 #include "dice/stream_error.h"
+#include "dice/writer_thread.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -72,11 +73,25 @@ std::size_t output_block_for_pipe(std::size_t pipe_size) {
   return std::clamp(pipe_size / 3, kSmallestOutputBlock, kOutputBlockSize);
 }
 
-std::size_t prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
+OutputWriting output_writing(OutputKind kind, std::uint64_t table_size, unsigned processors) {
+  const unsigned needed = kind == OutputKind::kFile ? 2 : kind == OutputKind::kPipe ? 3 : 0;
+  return needed > 0 && table_size > kOutputBlockSize && processors >= needed
+             ? OutputWriting::kOnWriterThread
+             : OutputWriting::kInTurn;
+}
+
+OutputPlan prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
 #if defined(__unix__) || defined(__APPLE__)
   struct stat status {};
-  if (fstat(1, &status) != 0 || !S_ISFIFO(status.st_mode)) {
-    return kOutputBlockSize;
+  if (fstat(1, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode))) {
+    return {};
+  }
+  const OutputWriting writing =
+      output_writing(S_ISFIFO(status.st_mode) ? OutputKind::kPipe : OutputKind::kFile, table_size,
+                     available_processors());
+  if (!S_ISFIFO(status.st_mode)) {
+    return {writing == OutputWriting::kOnWriterThread ? kWriterBlockSize : kOutputBlockSize,
+            writing};
   }
 #if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
   int pipe_size = fcntl(1, F_GETPIPE_SZ);
@@ -85,13 +100,14 @@ std::size_t prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
     const int enlarged = fcntl(1, F_SETPIPE_SZ, static_cast<int>(kEnlargedPipeSize));
     pipe_size = enlarged >= 0 ? enlarged : pipe_size;
   }
-  return output_block_for_pipe(pipe_size > 0 ? static_cast<std::size_t>(pipe_size)
-                                             : kUsualPipeSize);
+  return {
+      output_block_for_pipe(pipe_size > 0 ? static_cast<std::size_t>(pipe_size) : kUsualPipeSize),
+      writing};
 #else
-  return output_block_for_pipe(kUsualPipeSize);
+  return {output_block_for_pipe(kUsualPipeSize), writing};
 #endif
 #else
-  return kOutputBlockSize;
+  return {};
 #endif
 }
 

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <streambuf>
 
+#include "dice/roll_table.h"
+
 namespace dice {
 
 // Writes to a file descriptor without a buffer of its own: each write of the stream is passed on
@@ -49,12 +51,23 @@ void close_standard_output(std::ostream& out);
 // of 0 (not a pipe) gives large blocks.
 std::size_t output_block_for_pipe(std::size_t pipe_size);
 
-// Prepares standard output for a table of `table_size` bytes and returns the size of the blocks to
-// write it in. Where standard output is a pipe and the table fills more than one large block, the
-// pipe is enlarged where the system allows (to 1 MiB, charged to the user's pipe memory); the
-// blocks then suit the pipe as it ends up (output_block_for_pipe). Files and devices get large
-// blocks.
-std::size_t prepare_standard_output(std::uint64_t table_size);
+// The kinds of output that prepare_standard_output() tells apart.
+enum class OutputKind { kFile, kPipe, kOther };
+
+// How to write a table of `table_size` bytes to an output of `kind`, with `processors` to run on:
+// on a writer thread where the table fills more than one large block and the system's copy of a
+// block (into the page cache) can overlap the rolling of the next on a processor of its own: a
+// regular file with two processors, a pipe with three (its reader takes one). In turn otherwise
+// (/dev/null and terminals, a small table, too few processors).
+OutputWriting output_writing(OutputKind kind, std::uint64_t table_size, unsigned processors);
+
+// Prepares standard output for a table of `table_size` bytes and returns how to write it. Where
+// standard output is a pipe and the table fills more than one large block, the pipe is enlarged
+// where the system allows (to 1 MiB, charged to the user's pipe memory); the blocks then suit the
+// pipe as it ends up (output_block_for_pipe). Files and devices get large blocks, and a file
+// written on a writer thread blocks of kWriterBlockSize. Whether a writer
+// thread writes them: output_writing(), with the processors this process may run on.
+OutputPlan prepare_standard_output(std::uint64_t table_size);
 
 }  // namespace dice
 

@@ -45,6 +45,31 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
   }
 }
 
+// A writer thread where a file or a pipe takes more than one block and there are processors to
+// spare for it (a pipe's reader needs one of its own); in turn otherwise.
+TEST(StandardOutput, WritesOnAWriterThreadWhereItOverlaps) {
+  const struct {
+    OutputKind kind;
+    std::uint64_t table_size;
+    unsigned processors;
+    OutputWriting writing;
+  } cases[] = {
+      {OutputKind::kFile, kOutputBlockSize + 1, 2, OutputWriting::kOnWriterThread},
+      {OutputKind::kFile, std::uint64_t{1} << 34, 64, OutputWriting::kOnWriterThread},
+      {OutputKind::kFile, kOutputBlockSize, 2, OutputWriting::kInTurn},  // nothing to overlap
+      {OutputKind::kFile, 100, 2, OutputWriting::kInTurn},
+      {OutputKind::kFile, kOutputBlockSize + 1, 1, OutputWriting::kInTurn},
+      {OutputKind::kPipe, kOutputBlockSize + 1, 3, OutputWriting::kOnWriterThread},
+      {OutputKind::kPipe, kOutputBlockSize + 1, 2, OutputWriting::kInTurn},
+      {OutputKind::kPipe, kOutputBlockSize, 3, OutputWriting::kInTurn},
+      {OutputKind::kOther, std::uint64_t{1} << 34, 64, OutputWriting::kInTurn},  // /dev/null
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(output_writing(c.kind, c.table_size, c.processors), c.writing)
+        << static_cast<int>(c.kind) << " " << c.table_size << " " << c.processors;
+  }
+}
+
 #if defined(__linux__)
 // A pipe of four pages, set not to block, whose reader takes `taken` bytes (all, if negative) in
 // small reads with pauses, and then goes away.

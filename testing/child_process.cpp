@@ -32,6 +32,7 @@ void check(bool ok, const char* what) {
 [[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args,
                              const ChildOptions& options) {
   signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  signal(SIGXFSZ, options.ignore_sigxfsz ? SIG_IGN : SIG_DFL);
   for (const std::string& variable : options.environment) {
     putenv(const_cast<char*>(variable.c_str()));
   }
@@ -95,7 +96,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   check(pid_ >= 0, "fork");
   if (pid_ == 0) {
     dup2(options.input_fd >= 0 ? options.input_fd : input[0], 0);
-    switch (options.output) {
+    switch (options.output_fd >= 0 ? OutputTo::kFile : options.output) {
+      case OutputTo::kFile:
+        dup2(options.output_fd, 1);
+        break;
       case OutputTo::kPipe:
         dup2(output[1], 1);
         break;
@@ -106,6 +110,13 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         dup2(full, 1);
         close(full);
         break;
+    }
+    if (options.file_size_limit > 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+      }
     }
     if (options.stack_limit > 0) {
       const rlimit limit{static_cast<rlim_t>(options.stack_limit),

@@ -10,20 +10,27 @@
 #include <string>
 #include <vector>
 
-// Where the child's standard output goes.
-enum class OutputTo { kPipe, kClosed, kDevFull };
+// Where the child's standard output goes (kFile: the one that ChildOptions::output_fd gives).
+enum class OutputTo { kPipe, kClosed, kDevFull, kFile };
 
 struct ChildOptions {
   OutputTo output = OutputTo::kPipe;
   // Start the child with SIGPIPE ignored instead of at its default action.
   bool ignore_sigpipe = false;
+  // Likewise SIGXFSZ, which a write past the file size limit raises.
+  bool ignore_sigxfsz = false;
   // Give the child a pseudo-terminal as standard input and output.
   bool terminal = false;
   // If 0 or more, the child's standard input is this file descriptor (an open file, say) instead
   // of a pipe that the test writes to. The child shares its file offset.
   int input_fd = -1;
+  // If 0 or more, the child's standard output is this file descriptor (an open file, say) instead
+  // of `output`; the test has no output to read then.
+  int output_fd = -1;
   // If above 0, the child's stack is limited to this many bytes.
   long stack_limit = 0;
+  // If above 0, the child may not write files past this many bytes (ulimit -f).
+  long file_size_limit = 0;
   // If above 0, the pipe that the child writes to is set to this size first.
   int output_pipe_size = 0;
   // Set the pipe that the child writes to not to block, as some programs leave it.
@@ -65,6 +72,8 @@ class ChildProcess {
   // The capacity of the pipe that the child writes to, in bytes (-1 where it cannot be told).
   int output_pipe_size() const;
 
+  // The child's process id.
+  pid_t pid() const { return pid_; }
   // Sends `signal` to the child.
   void send_signal(int signal);
 
