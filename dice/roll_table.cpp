@@ -7,8 +7,8 @@
 #include "dice/roll_table_internal.h"
 #include "dice/row_label.h"
 #include "dice/row_writer.h"
-#include "random/jump_ahead.h"
 #include "dice/writer_thread.h"
+#include "random/jump_ahead.h"
 #include "random/mersenne_twister.h"
 
 namespace dice {
