@@ -112,7 +112,8 @@ TEST(RollCounts, MeasureTheSumsAgainstFairDice) {
   for (std::uint32_t& count : counts.pairs) {
     count = 1;
   }
-  EXPECT_DOUBLE_EQ(sums_chi_square(counts), 0.0);
+  // Near, not equal: a processor that keeps doubles wider in its registers (x87) leaves a trace.
+  EXPECT_NEAR(sums_chi_square(counts), 0.0, 1e-12);
   // 36 rolls, all 1-1: sum 2 came up 36 times for 1 expected, (36 - 1)^2 / 1; each other sum 0
   // times for E expected, adding E, and those E add up to 35.
   for (std::uint32_t& count : counts.pairs) {

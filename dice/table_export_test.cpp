@@ -248,7 +248,8 @@ TEST(TableExport, CountsTheRollsOfATableInSteps) {
     statistic += (observed - fair) * (observed - fair) / fair;
   }
   EXPECT_NEAR(dice_counts_chi_square(), statistic, 1e-9);
-  EXPECT_DOUBLE_EQ(dice_counts_p_value(), dice::chi_square_p_value(statistic));
+  // Near, not equal: the statistic here and the export's are summed in other orders.
+  EXPECT_NEAR(dice_counts_p_value(), dice::chi_square_p_value(statistic), 1e-12);
 }
 
 // A count and a table take turns with the one generator: each opening ends the other.

@@ -271,11 +271,13 @@ void jump_ahead(std::uint64_t word_count) {
   while (g_degree > 0 && !detail::coefficient(g, g_degree)) {
     --g_degree;
   }
-  std::vector<std::uint32_t> sequence(1 + g_degree + kBlock);
+  // Indexes in size_t: on a 32-bit processor a 64-bit index would be narrowed.
+  constexpr std::size_t kWords = kGeneratorBlockSize;
+  std::vector<std::uint32_t> sequence(1 + g_degree + kWords);
   std::copy_n(state.words, kGeneratorBlockSize, sequence.begin());
-  for (std::size_t k = kBlock; k < sequence.size(); ++k) {
-    sequence[k] = detail::twist_word(sequence[k - kBlock], sequence[k - kBlock + 1],
-                                     sequence[k - kBlock + 397]);
+  for (std::size_t k = kWords; k < sequence.size(); ++k) {
+    sequence[k] = detail::twist_word(sequence[k - kWords], sequence[k - kWords + 1],
+                                     sequence[k - kWords + 397]);
   }
   std::uint32_t words[kGeneratorBlockSize] = {};
   for (std::size_t k = 0; k <= g_degree; ++k) {
