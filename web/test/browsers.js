@@ -16,8 +16,9 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
-// Serves the files of `root` on 127.0.0.1 at a free port; resolves to {url, close()}.
-export async function serve(root) {
+// Serves the files of `root` on 127.0.0.1 at a free port, read anew for each request, with
+// `headers` added to each answer; resolves to {url, close()}.
+export async function serve(root, headers = {}) {
   const server = createServer(async (request, response) => {
     let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (path.endsWith('/')) {
@@ -25,7 +26,7 @@ export async function serve(root) {
     }
     try {
       const body = await readFile(join(root, normalize(path)));
-      response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream', ...headers });
       response.end(body);
     } catch {
       response.writeHead(404).end();

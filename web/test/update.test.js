@@ -13,11 +13,10 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { utimesSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { browserNames, launch } from './browsers.js';
+import { browserNames, launch, serve } from './browsers.js';
 
 const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
 const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
@@ -94,34 +93,11 @@ async function pythonServer(site) {
 }
 
 // A server that tells browsers to keep each file for a year without asking again.
-async function longLivedServer(site) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-  const server = createServer((request, response) => {
-    let path = new URL(request.url, 'http://localhost').pathname;
-    if (path.endsWith('/')) {
-      path += 'index.html';
-    }
-    try {
-      const body = readFileSync(join(site, decodeURIComponent(path).replace(/\.\.+/g, '')));
-      response.writeHead(200, {
-        'Content-Type': types[extname(path)] ?? 'application/octet-stream',
-        'Cache-Control': 'public, max-age=31536000, immutable',
-        'Last-Modified': fileTime.toUTCString(),
-      });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
+function longLivedServer(site) {
+  return serve(site, {
+    'Cache-Control': 'public, max-age=31536000, immutable',
+    'Last-Modified': fileTime.toUTCString(),
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    url: `http://127.0.0.1:${server.address().port}/`,
-    close: () =>
-      new Promise((resolve) => {
-        server.close(resolve);
-        server.closeAllConnections();
-      }),
-  };
 }
 
 // What each part of the page that `page` runs reports: one letter per file.
