@@ -9,11 +9,12 @@
 #include <streambuf>
 #include <vector>
 
-#include "dice/roll_counts.h"
-#include "dice/roll_table.h"
-#include "dice/roll_table_internal.h"
 #include "random/jump_ahead.h"
 #include "random/mersenne_twister.h"
+#include "streams/table_output.h"
+#include "table/roll_counts.h"
+#include "table/roll_table.h"
+#include "table/roll_table_internal.h"
 
 namespace dice {
 namespace {
@@ -70,7 +71,8 @@ void BM_PrintRollTable(benchmark::State& state) {
   std::ostream out(&discard);
   const auto rolls = static_cast<std::int32_t>(state.range(1));
   for (auto _ : state) {
-    print_roll_table(out, 5489, rolls, path);
+    RollTablePartsOn table(5489, rolls, path);
+    write_table_parts(out, table);
   }
   state.SetItemsProcessed(state.iterations() * rolls);
 }

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "dice/roll_table.h"
-#include "dice/standard_output.h"
+#include "streams/standard_output.h"
+#include "streams/table_output.h"
+#include "table/roll_table.h"
 
 int main(int argc, char* argv[]) {
   if (argc < 3) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dice/dice_roller.h"
-#include "dice/roll_table.h"
+#include "program/dice_roller.h"
+#include "table/roll_table.h"
 #include "testing/reference_table.h"
 
 namespace {

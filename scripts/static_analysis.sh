@@ -11,7 +11,7 @@ bash scripts/install_missing.sh clang clang-tidy shellcheck cmake
 # clang-tidy reads the compile commands of a clang build of the program alone.
 cmake -S . -B build-tidy -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-mapfile -t sources < <(git ls-files 'random/*.cpp' 'dice/*.cpp' | grep -v '_test\.cpp$')
+mapfile -t sources < <(git ls-files 'random/*.cpp' 'table/*.cpp' 'streams/*.cpp' 'program/*.cpp' 'exports/*.cpp' | grep -v '_test\.cpp$')
 if ! clang-tidy -p build-tidy --quiet "${sources[@]}" >build-tidy/clang-tidy.log 2>&1; then
   grep -v ' warnings generated\.$' build-tidy/clang-tidy.log >&2
   exit 1
@@ -21,7 +21,7 @@ echo "clang-tidy: no finding in ${#sources[@]} files"
 # The guard of the x86 rolling paths, as each target's compiler sees it: clang for the MSVC ABI
 # (clang-cl) must not build them (it links no library that answers __builtin_cpu_supports); clang
 # and g++ for the GNU ABIs on x86 must.
-guard=$(grep -m1 '^#if .*__x86_64__' dice/roll_block.h)
+guard=$(grep -m1 '^#if .*__x86_64__' table/roll_block.h)
 for target_and_expected in x86_64-pc-windows-msvc:0 i686-pc-windows-msvc:0 x86_64-w64-windows-gnu:1 \
   x86_64-linux-gnu:1 i686-linux-gnu:1 aarch64-linux-gnu:0; do
   target=${target_and_expected%:*}

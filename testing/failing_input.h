@@ -1,6 +1,6 @@
 // An input stream buffer that hands out a given text and then fails as a failing read of standard
-// input does (dice/standard_input.h): it marks the stream it reports to with mark_stream_error().
-// A disk that gives out, or standard input that is a directory.
+// input does (streams/standard_input.h): it marks the stream it reports to with
+// mark_stream_error(). A disk that gives out, or standard input that is a directory.
 
 #ifndef TESTING_FAILING_INPUT_H_
 #define TESTING_FAILING_INPUT_H_
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "dice/stream_error.h"
+#include "streams/stream_error.h"
 
 class FailingInput : public std::stringbuf {
  public:

@@ -12,7 +12,7 @@
 #include <streambuf>
 #include <string>
 
-#include "dice/stream_error.h"
+#include "streams/stream_error.h"
 
 class FailingOutput : public std::streambuf {
  public:

@@ -1,5 +1,5 @@
 // The roll table for JavaScript programs, made by the program's own code: dice_table.wasm, the
-// table's functions (dice/table_export.h) built for WebAssembly, through dice-table.js, the module
+// table's functions (exports/table_export.h) built for WebAssembly, through dice-table.js, the module
 // the web page uses too (the package ships a copy of it). The seed and the number of rolls are
 // given as text, read as the program reads its two arguments; the table comes a part (at most
 // 256 KiB) at a time, so any count takes the same memory. Each table gets a module instance of its

@@ -1,0 +1,132 @@
+#include "exports/table_export.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+#include "program/number_reader.h"
+#include "table/roll_counts.h"
+#include "table/roll_table.h"
+
+namespace {
+
+// A part of the table at a time: 256 KiB, the size of the blocks the program writes.
+char buffer[std::size_t{1} << 18];
+std::optional<dice::RollTableParts> table;
+// The open count; `counting` says whether one is open.
+dice::RollCounts counts;
+bool counting = false;
+
+// The number in `length` bytes of the buffer from `first`, read as the program reads an argument.
+template <typename Number>
+Number read_argument(std::size_t first, std::size_t length) {
+  std::istringstream text(std::string(buffer + first, length));
+  Number value = 0;
+  if constexpr (std::is_signed_v<Number>) {
+    dice::read_signed(text, value);
+  } else {
+    dice::read_unsigned(text, value);
+  }
+  return value;
+}
+
+// Whether `seed_length` and `count_length` bytes fit in the buffer together: compared one at a
+// time, since their sum may wrap.
+bool texts_fit(std::size_t seed_length, std::size_t count_length) {
+  return seed_length <= sizeof buffer && count_length <= sizeof buffer - seed_length;
+}
+
+// The number of rolls that the texts ask for: 0 where they do not fit in the buffer.
+std::int32_t read_roll_count(std::size_t seed_length, std::size_t count_length) {
+  return texts_fit(seed_length, count_length)
+             ? read_argument<std::int32_t>(seed_length, count_length)
+             : 0;
+}
+
+// Ends the open table and the open count.
+void close_all() {
+  table.reset();
+  counting = false;
+  counts.counted = 0;
+  std::fill(std::begin(counts.pairs), std::end(counts.pairs), 0u);
+}
+
+}  // namespace
+
+char* dice_table_buffer() {
+  return buffer;
+}
+
+std::size_t dice_table_buffer_size() {
+  return sizeof buffer;
+}
+
+std::uint64_t dice_table_open(std::size_t seed_length, std::size_t count_length) {
+  close_all();
+  if (!texts_fit(seed_length, count_length)) {
+    return 0;
+  }
+  const auto seed = read_argument<std::uint32_t>(0, seed_length);
+  const auto roll_count = read_argument<std::int32_t>(seed_length, count_length);
+  table.emplace(seed, roll_count);
+  return roll_count > 0 ? dice::roll_table_size(seed, roll_count) : 0;
+}
+
+std::size_t dice_table_pull() {
+  return table ? table->next_part(buffer, sizeof buffer) : 0;
+}
+
+std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_length) {
+  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
+  return roll_count > 0 ? dice::rounded_roll_count(roll_count) : 0;
+}
+
+std::uint64_t dice_table_open_rows(std::size_t seed_length, std::size_t count_length,
+                                   std::uint32_t first_roll, std::uint32_t end_roll) {
+  close_all();
+  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
+  if (roll_count <= 0) {
+    return 0;
+  }
+  const dice::RowRange rows =
+      dice::rows_holding(dice::rounded_roll_count(roll_count), first_roll, end_roll);
+  if (rows.end_row_start == rows.first_row_start) {
+    return 0;
+  }
+  table.emplace(read_argument<std::uint32_t>(0, seed_length), roll_count, first_roll, end_roll);
+  return dice::roll_rows_size(rows.first_row_start, rows.end_row_start);
+}
+
+std::int32_t dice_counts_open(std::size_t seed_length, std::size_t count_length) {
+  close_all();
+  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
+  if (roll_count <= 0) {
+    return 0;
+  }
+  dice::start_roll_counts(counts, read_argument<std::uint32_t>(0, seed_length), roll_count);
+  counting = true;
+  return counts.roll_count;
+}
+
+std::int32_t dice_counts_step(std::int32_t max_rolls) {
+  if (!counting) {
+    return 0;
+  }
+  dice::count_rolls(counts, max_rolls);
+  return counts.counted;
+}
+
+const std::uint32_t* dice_counts_pairs() {
+  return counts.pairs;
+}
+
+double dice_counts_chi_square() {
+  return dice::sums_chi_square(counts);
+}
+
+double dice_counts_p_value() {
+  return dice::chi_square_p_value(dice::sums_chi_square(counts));
+}

@@ -1,0 +1,71 @@
+// The roll table through a few plain C functions, for a program in another language that loads
+// dice as a library (the Node package loads them from dice_table.wasm, built for WebAssembly). The
+// seed and the number of rolls are text, read by the rule the program reads its arguments by, and
+// the table comes a part at a time into one buffer, so that any count takes the same memory. One
+// table at a time: opening another ends the one before. Also only some rows of a table, and the
+// counts of its rolls.
+
+#ifndef DICE_TABLE_EXPORT_H_
+#define DICE_TABLE_EXPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// The buffer that both directions share, and its size (256 KiB): the caller writes the
+// seed's and the count's text into it before dice_table_open(), and each dice_table_pull() fills
+// it with the next part of the table.
+char* dice_table_buffer();
+std::size_t dice_table_buffer_size();
+
+// Opens the table whose seed is read from the `seed_length` bytes at the start of the buffer, and
+// whose number of rolls from the `count_length` bytes after them, as the program reads its two
+// arguments (number_reader.h: no digits count as 0). Returns the table's size in bytes: 0 where
+// the number of rolls is 0 or less, for which the program prints nothing. Lengths that do not fit
+// in the buffer together open an empty table.
+std::uint64_t dice_table_open(std::size_t seed_length, std::size_t count_length);
+
+// Writes the next part of the open table into the buffer and returns its length; 0 once the
+// whole table is given (or none is open).
+std::size_t dice_table_pull();
+
+// The rounded number of rolls of the table that dice_table_open() would open for the same texts
+// (0 where the number of rolls is 0 or less, or the texts are too long). Opens nothing, and leaves
+// an open table or count as it is.
+std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_length);
+
+// Opens only some rows of that table, without its header: from the row that holds roll
+// `first_roll` (counted from 0) up to and including the row that holds roll `end_roll - 1`, where
+// `end_roll` is taken no further than the table's end. The rows are exactly those of the whole
+// table there, and reaching them takes the same short time for any roll. Returns their size in
+// bytes; 0, and nothing to pull, where the number of rolls is 0 or less, `first_roll` is not below
+// the rounded number, or `end_roll` is not above `first_roll`. dice_table_pull() then gives them.
+std::uint64_t dice_table_open_rows(std::size_t seed_length, std::size_t count_length,
+                                   std::uint32_t first_roll, std::uint32_t end_roll);
+
+// Counting how often each roll came up in the table for the texts, as dice_table_open() reads
+// them, without making its text (roll_counts.h). One count at a time, and it takes the table's
+// generator: opening a count ends the open table, and opening a table ends the count. Returns the
+// rounded number of rolls to count: 0, nothing to count, as for a table that has none.
+std::int32_t dice_counts_open(std::size_t seed_length, std::size_t count_length);
+
+// Counts up to `max_rolls` more rolls of the open count, and returns the number counted so far in
+// all: the rounded number of rolls once all are counted, and 0 where no count is open.
+std::int32_t dice_counts_step(std::int32_t max_rolls);
+
+// The 36 counts of the pairs of dice among the rolls counted so far: pair (a, b), faces 1 to 6, at
+// index (a - 1) * 6 + (b - 1). All 0 where no count is open.
+const std::uint32_t* dice_counts_pairs();
+
+// Pearson's chi-square statistic of the sums 2 to 12 among the rolls counted so far, against fair
+// dice (sum s with the share (6 - |s - 7|) / 36); 0 where none is counted.
+double dice_counts_chi_square();
+
+// The statistic's p-value, with 10 degrees of freedom: the probability of a statistic as large or
+// larger from fair dice.
+double dice_counts_p_value();
+
+}  // extern "C"
+
+#endif  // DICE_TABLE_EXPORT_H_

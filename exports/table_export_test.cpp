@@ -1,0 +1,277 @@
+#include "exports/table_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "table/roll_counts.h"
+#include "table/roll_table.h"
+#include "testing/reference_table.h"
+#include "testing/same_text.h"
+#include "testing/table_text.h"
+
+namespace {
+
+// Lengths of the two texts that do not fit in the buffer together: one byte too many, split either
+// way, and lengths whose sum wraps to less than the buffer's size.
+const struct {
+  std::size_t seed;
+  std::size_t count;
+} kTooLong[] = {
+    {dice_table_buffer_size(), 1},
+    {1, dice_table_buffer_size()},
+    {1, SIZE_MAX},
+    {SIZE_MAX, 1},
+    {SIZE_MAX, SIZE_MAX},
+    {dice_table_buffer_size(), SIZE_MAX - dice_table_buffer_size() + 2},
+};
+
+// Writes the two texts into the buffer, as a caller of the functions does.
+void write_texts(const std::string& seed, const std::string& roll_count) {
+  std::memcpy(dice_table_buffer(), seed.data(), seed.size());
+  std::memcpy(dice_table_buffer() + seed.size(), roll_count.data(), roll_count.size());
+}
+
+// Opens the table for the two texts, as a caller of the functions does, and returns its size.
+std::uint64_t open_table(const std::string& seed, const std::string& roll_count) {
+  write_texts(seed, roll_count);
+  return dice_table_open(seed.size(), roll_count.size());
+}
+
+// The whole open table, pulled a part at a time.
+std::string pull_table() {
+  std::string text;
+  while (const std::size_t length = dice_table_pull()) {
+    EXPECT_LE(length, dice_table_buffer_size());
+    text.append(dice_table_buffer(), length);
+  }
+  return text;
+}
+
+TEST(TableExport, ReadsTheSeedAndCountAsTheProgramReadsItsArguments) {
+  const struct {
+    const char* seed;
+    const char* roll_count;
+    std::uint32_t read_seed;
+    std::int32_t read_count;
+  } cases[] = {
+      {"1", "25", 1, 30},           {"-1", "10", 4294967295u, 10}, {"4294967296", "10", 0, 10},
+      {"12abc", "7xyz", 12, 10},    {" \t+5", "\n11", 5, 20},      {"", "3", 0, 10},
+      {"abc", "100001", 0, 100010},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = reference_table(c.read_seed, c.read_count);
+    EXPECT_EQ(open_table(c.seed, c.roll_count), expected.size()) << c.seed << " " << c.roll_count;
+    EXPECT_TRUE(same_text(pull_table(), expected)) << c.seed << " " << c.roll_count;
+  }
+}
+
+// Texts that fill the buffer exactly are read; one byte more is too long (below).
+TEST(TableExport, ReadsTextsThatFillTheBuffer) {
+  const std::string seed = "7 ";
+  const std::string roll_count =
+      "20" + std::string(dice_table_buffer_size() - seed.size() - 2, 'x');
+  const std::string expected = reference_table(7, 20);
+  EXPECT_EQ(open_table(seed, roll_count), expected.size());
+  EXPECT_EQ(pull_table(), expected);
+}
+
+// As the program prints nothing for them, no table: size 0 and nothing to pull.
+TEST(TableExport, OpensNoTableForACountOfZeroOrLessOrTextsTooLong) {
+  for (const char* roll_count : {"0", "-3", "2147483648", "", "abc"}) {
+    EXPECT_EQ(open_table("5", roll_count), 0u) << roll_count;
+    EXPECT_EQ(dice_table_pull(), 0u) << roll_count;
+  }
+  // Each after a table that has rows left, which it must end too. Lengths whose sum wraps are too
+  // long as well.
+  for (const auto& lengths : kTooLong) {
+    ASSERT_GT(open_table("5", "100"), 0u);
+    EXPECT_EQ(dice_table_open(lengths.seed, lengths.count), 0u) << lengths.seed;
+    EXPECT_EQ(dice_table_pull(), 0u) << lengths.seed;
+  }
+}
+
+// Opening a table ends the one before: its rest is not pulled, and the new one starts afresh.
+TEST(TableExport, OpeningATableEndsTheOneBefore) {
+  open_table("9", "200000");
+  ASSERT_GT(dice_table_pull(), 0u);
+  const std::string expected = reference_table(3, 20);
+  EXPECT_EQ(open_table("3", "20"), expected.size());
+  EXPECT_EQ(pull_table(), expected);
+  EXPECT_EQ(dice_table_pull(), 0u);
+}
+
+// The rows of `text` (a whole table) whose row starts run from `first_row_start` up to, not
+// including, `end_row_start`.
+std::string rows_of(const std::string& text, std::int32_t first_row_start,
+                    std::int32_t end_row_start) {
+  std::size_t first = text.find('\n', text.find('\n') + 1) + 1;  // after the header
+  for (std::int32_t row = 0; row < first_row_start; row += 10) {
+    first = text.find('\n', first) + 1;
+  }
+  std::size_t end = first;
+  for (std::int32_t row = first_row_start; row < end_row_start; row += 10) {
+    end = text.find('\n', end) + 1;
+  }
+  return text.substr(first, end - first);
+}
+
+TEST(TableExport, GivesTheRoundedCountOfATable) {
+  const struct {
+    const char* seed;
+    const char* roll_count;
+    std::int32_t rounded_count;
+  } cases[] = {
+      {"1", "25", 30},
+      {"x", "10", 10},
+      {"7", "1", 10},
+      {"7", "0", 0},
+      {"7", "-5", 0},
+      {"7", "", 0},
+      {"7", "2147483647", 2147483640},
+      {"7", "2147483648", 0},
+      {"7", "4294967306", 10},
+  };
+  for (const auto& c : cases) {
+    write_texts(c.seed, c.roll_count);
+    EXPECT_EQ(dice_table_roll_count(std::strlen(c.seed), std::strlen(c.roll_count)),
+              c.rounded_count)
+        << c.roll_count;
+  }
+  for (const auto& lengths : kTooLong) {
+    EXPECT_EQ(dice_table_roll_count(lengths.seed, lengths.count), 0) << lengths.seed;
+  }
+  // It opens nothing and ends nothing: the open table goes on.
+  const std::string expected = reference_table(3, 20);
+  ASSERT_EQ(open_table("3", "20"), expected.size());
+  write_texts("9", "100");
+  EXPECT_EQ(dice_table_roll_count(1, 3), 100);
+  EXPECT_EQ(pull_table(), expected);
+}
+
+// Rows from any roll on are the lines of the whole table there: where a row starts, inside a row,
+// at the last roll, across the step from four-digit labels to five, in the last row of a rounded
+// table, and far into a table (the jump ahead).
+TEST(TableExport, OpensTheRowsThatHoldTheRollsAskedFor) {
+  const std::string whole = reference_table(11, 20010);
+  const struct {
+    std::uint32_t first_roll;
+    std::uint32_t end_roll;
+    std::int32_t first_row_start;
+    std::int32_t end_row_start;
+  } cases[] = {
+      {0, 10, 0, 10},
+      {0, 1, 0, 10},
+      {5, 6, 0, 10},
+      {9, 11, 0, 20},
+      {10, 20, 10, 20},
+      {9990, 10020, 9990, 10020},
+      {9995, 10011, 9990, 10020},
+      {20000, 20010, 20000, 20010},
+      {20009, 20010, 20000, 20010},
+      {12345, 4294967295u, 12340, 20010},
+      {0, 4294967295u, 0, 20010},
+      {1247, 1249, 1240, 1250},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = rows_of(whole, c.first_row_start, c.end_row_start);
+    write_texts("11", "20001");
+    EXPECT_EQ(dice_table_open_rows(2, 5, c.first_roll, c.end_roll), expected.size())
+        << c.first_roll << " " << c.end_roll;
+    EXPECT_TRUE(same_text(pull_table(), expected)) << c.first_roll << " " << c.end_roll;
+  }
+  const std::string far = reference_rows(5, 1234560, 1234580, 2 * 1234560);
+  write_texts("5", "1234575");
+  EXPECT_EQ(dice_table_open_rows(1, 7, 1234567, 4000000), far.size());
+  EXPECT_TRUE(same_text(pull_table(), far));
+}
+
+// No rows, and nothing to pull (not even the rest of a table opened before), for a count of 0 or
+// less, texts too long, a first roll not in the table, or no rolls asked for.
+TEST(TableExport, OpensNoRowsOutsideTheTable) {
+  const struct {
+    const char* roll_count;
+    std::uint32_t first_roll;
+    std::uint32_t end_roll;
+  } cases[] = {
+      {"0", 0, 10}, {"-5", 0, 10}, {"25", 30, 40}, {"25", 4294967295u, 0},
+      {"25", 5, 5}, {"25", 6, 5},  {"25", 0, 0},   {"2147483648", 0, 10},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(open_table("5", "100"), 0u);
+    write_texts("5", c.roll_count);
+    EXPECT_EQ(dice_table_open_rows(1, std::strlen(c.roll_count), c.first_roll, c.end_roll), 0u)
+        << c.roll_count << " " << c.first_roll << " " << c.end_roll;
+    EXPECT_EQ(dice_table_pull(), 0u) << c.roll_count << " " << c.first_roll;
+  }
+  for (const auto& lengths : kTooLong) {
+    ASSERT_GT(open_table("5", "100"), 0u);
+    EXPECT_EQ(dice_table_open_rows(lengths.seed, lengths.count, 0, 10), 0u) << lengths.seed;
+    EXPECT_EQ(dice_table_pull(), 0u) << lengths.seed;
+  }
+}
+
+// The pairs' counts of the table the program prints, counted in steps; the statistic and its
+// p-value from them.
+TEST(TableExport, CountsTheRollsOfATableInSteps) {
+  const std::string text = table_text(4, 54321);
+  std::uint32_t expected[dice::kPairKinds] = {};
+  for (std::size_t dash = text.find('-'); dash != std::string::npos;
+       dash = text.find('-', dash + 1)) {
+    ++expected[(text[dash - 1] - '1') * 6 + (text[dash + 1] - '1')];
+  }
+  write_texts("4", "54321");
+  ASSERT_EQ(dice_counts_open(1, 5), 54330);
+  EXPECT_EQ(dice_counts_step(1000), 1000);
+  EXPECT_EQ(dice_counts_step(0), 1000);
+  EXPECT_EQ(dice_counts_step(50001), 51001);
+  EXPECT_EQ(dice_counts_step(5000), 54330);
+  EXPECT_EQ(dice_counts_step(5000), 54330);
+  for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+    EXPECT_EQ(dice_counts_pairs()[pair], expected[pair]) << pair;
+  }
+  double statistic = 0;
+  for (int sum = 2; sum <= 12; ++sum) {
+    double observed = 0;
+    for (int first = 1; first <= 6; ++first) {
+      const int second = sum - first;
+      if (second >= 1 && second <= 6) {
+        observed += expected[(first - 1) * 6 + second - 1];
+      }
+    }
+    const double fair = 54330.0 * (6 - std::abs(sum - 7)) / 36;
+    statistic += (observed - fair) * (observed - fair) / fair;
+  }
+  EXPECT_NEAR(dice_counts_chi_square(), statistic, 1e-9);
+  // Near, not equal: the statistic here and the export's are summed in other orders.
+  EXPECT_NEAR(dice_counts_p_value(), dice::chi_square_p_value(statistic), 1e-12);
+}
+
+// A count and a table take turns with the one generator: each opening ends the other.
+TEST(TableExport, ACountAndATableEndEachOther) {
+  write_texts("4", "100");
+  ASSERT_EQ(dice_counts_open(1, 3), 100);
+  dice_counts_step(50);
+  const std::string expected = reference_table(3, 20);
+  EXPECT_EQ(open_table("3", "20"), expected.size());
+  EXPECT_EQ(dice_counts_step(50), 0);
+  for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+    EXPECT_EQ(dice_counts_pairs()[pair], 0u) << pair;
+  }
+  write_texts("4", "100");
+  ASSERT_EQ(dice_counts_open(1, 3), 100);
+  EXPECT_EQ(dice_table_pull(), 0u);
+  // Nothing to count: no count open.
+  write_texts("4", "0");
+  EXPECT_EQ(dice_counts_open(1, 1), 0);
+  EXPECT_EQ(dice_counts_step(50), 0);
+  for (const auto& lengths : kTooLong) {
+    EXPECT_EQ(dice_counts_open(lengths.seed, lengths.count), 0) << lengths.seed;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The program's standard output: a stream buffer that writes straight to the file descriptor and
+// keeps the reason of a failed write, and how the output is set up and closed. Only speed depends
+// on the setting up: the bytes written are the same whatever it decides or fails to do.
+
+#ifndef DICE_STANDARD_OUTPUT_H_
+#define DICE_STANDARD_OUTPUT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+
+#include "streams/table_output.h"
+
+namespace dice {
+
+// Writes to a file descriptor without a buffer of its own: each write of the stream is passed on
+// at once, a block of the table in one system call (more only where the system takes less).
+// A write that fails (file_descriptor.h: an interruption, or an output set not to block that is
+// full for now, is waited out) is marked, with its reason, on the stream given to
+// report_errors_to() (mark_stream_error()), and every later write fails at once.
+class FileOutput : public std::streambuf {
+ public:
+  explicit FileOutput(int fd) : fd_(fd) {}
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+
+  // The stream that writes to this buffer, to be told of a failed write.
+  void report_errors_to(std::ostream& stream) { stream_ = &stream; }
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
+  int_type overflow(int_type c) override;
+
+ private:
+  int fd_;
+  std::ostream* stream_ = nullptr;
+  bool failed_ = false;
+};
+
+// Closes standard output, where the system reports what it could not write before (a file system
+// that writes late, a quota): a failure marks `out` with its reason (mark_stream_error()). Called
+// once, after the last write of a run that wrote to it. A close interrupted by a signal is not
+// made again: the descriptor is released all the same, and a second close would fail for that
+// alone.
+void close_standard_output(std::ostream& out);
+
+// The size of the blocks in which to write to a pipe that holds `pipe_size` bytes: a third of the
+// pipe, so that the program rolls the next blocks while the reader takes the last, between
+// kSmallestOutputBlock and kOutputBlockSize (which an enlarged pipe holds four of). A `pipe_size`
+// of 0 (not a pipe) gives large blocks.
+std::size_t output_block_for_pipe(std::size_t pipe_size);
+
+// The kinds of output that prepare_standard_output() tells apart.
+enum class OutputKind { kFile, kPipe, kOther };
+
+// How to write a table of `table_size` bytes to an output of `kind`, with `processors` to run on:
+// on a writer thread where the table fills more than one large block and the system's copy of a
+// block (into the page cache) can overlap the rolling of the next on a processor of its own: a
+// regular file with two processors, a pipe with three (its reader takes one). In turn otherwise
+// (/dev/null and terminals, a small table, too few processors).
+OutputWriting output_writing(OutputKind kind, std::uint64_t table_size, unsigned processors);
+
+// Prepares standard output for a table of `table_size` bytes and returns how to write it. Where
+// standard output is a pipe and the table fills more than one large block, the pipe is enlarged
+// where the system allows (to 1 MiB, charged to the user's pipe memory); the blocks then suit the
+// pipe as it ends up (output_block_for_pipe). Files and devices get large blocks, and a file
+// written on a writer thread blocks of kWriterBlockSize. Whether a writer
+// thread writes them: output_writing(), with the processors this process may run on.
+OutputPlan prepare_standard_output(std::uint64_t table_size);
+
+}  // namespace dice
+
+#endif  // DICE_STANDARD_OUTPUT_H_

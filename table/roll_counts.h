@@ -1,0 +1,65 @@
+// How often each roll came up in a roll table, counted from the generator's words without making
+// the table's text: the 36 pairs of dice, the sums 2 to 12, and Pearson's chi-square statistic of
+// the sums against fair dice. A count goes in steps, so that a caller can show its progress and
+// stop it.
+
+#ifndef DICE_ROLL_COUNTS_H_
+#define DICE_ROLL_COUNTS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "table/roll_block.h"
+
+namespace dice {
+
+// The pairs of dice: pair (a, b), with faces 1 to 6, has the index (a - 1) * 6 + (b - 1).
+constexpr int kPairKinds = 36;
+
+// The sums of two dice, 2 to 12: sum s has the index s - 2.
+constexpr int kSumKinds = 11;
+
+// The counts of a table's rolls so far, and how the rest are rolled. The generator is the
+// process's one, as for a table: it must not be drawn from elsewhere until the count is done.
+struct RollCounts {
+  // The table's rounded number of rolls: all there are to count.
+  std::int32_t roll_count;
+  // The rolls counted so far, from the table's first on.
+  std::int32_t counted;
+  // How often each pair came up in the rolls counted, by the pair's index.
+  std::uint32_t pairs[kPairKinds];
+  // How often each index of two pairs (roll_block.h) came up in the rolls counted a block at a
+  // time, in four tallies that take the indices in turn, so that the count of one index need not
+  // wait for that of the one before; pairs[] takes them in when a step ends.
+  std::uint32_t two_pairs[4][kTwoPairsCombinations];
+  // The indices of two pairs rolled and not counted yet, from `pending_first` (in rolls, so that
+  // a step may end between the two pairs of an index) up to `pending_end`.
+  std::uint16_t pending[kTwoPairsWritten];
+  int pending_first;
+  int pending_end;
+  // How a block of words is rolled.
+  RollBlock roll;
+};
+
+// Seeds the generator with `seed` and starts the count of the table of `roll_count` rolls,
+// rounded up to whole rows of ten as the table is; nothing to count where `roll_count` is 0 or
+// less.
+void start_roll_counts(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count);
+
+// Counts up to `max_rolls` more rolls, no further than the table's end.
+void count_rolls(RollCounts& counts, std::int32_t max_rolls);
+
+// How often each sum came up in the rolls counted, by the sum's index.
+void sum_counts(const RollCounts& counts, std::uint64_t (&sums)[kSumKinds]);
+
+// Pearson's chi-square statistic of the sums counted against fair dice, which give sum s with the
+// share (6 - |s - 7|) / 36; 0 where nothing is counted.
+double sums_chi_square(const RollCounts& counts);
+
+// The probability that a chi-square statistic with 10 degrees of freedom (the sums' 11 kinds, less
+// one) is `statistic` or more: the statistic's p-value.
+double chi_square_p_value(double statistic);
+
+}  // namespace dice
+
+#endif  // DICE_ROLL_COUNTS_H_
