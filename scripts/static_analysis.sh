@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy, with the committed .clang-tidy, on the program's own sources (not the tests),
+# checks that each library sees only the headers of the layers below it (scripts/check_layers.py),
 # checks how the guard of the x86 rolling paths reads for other targets, and runs shellcheck on
 # every shell script and on .ci/run. Any finding fails.
 #
@@ -17,6 +18,9 @@ if ! clang-tidy -p build-tidy --quiet "${sources[@]}" >build-tidy/clang-tidy.log
   exit 1
 fi
 echo "clang-tidy: no finding in ${#sources[@]} files"
+
+# The libraries' layers, from the same compile commands.
+python3 scripts/check_layers.py build-tidy
 
 # The guard of the x86 rolling paths, as each target's compiler sees it: clang for the MSVC ABI
 # (clang-cl) must not build them (it links no library that answers __builtin_cpu_supports); clang
