@@ -245,6 +245,47 @@ TEST(CommandLine, EndsOnAnInterruptOrTermination) {
   }
 }
 
+// A parent that blocked SIGXFSZ or SIGPIPE (their action at its default): the write that crosses a
+// file's size limit, or the first after the reader went away, fails instead, and the run ends with
+// the reason and status 1 after exactly the bytes written, whether the table is written in turn
+// (one processor) or on a writer thread (to a file with two processors, to a pipe with three).
+TEST(CommandLine, KeepsTheSignalsThatItsParentBlocked) {
+  const std::string table = reference_table(6, 1000000);
+  for (const int processors : {1, 2, 3}) {
+    for (const bool to_file : {true, false}) {
+      const std::string name = std::to_string(processors) + " processors, " +
+                               (to_file ? "a file over its size limit" : "a pipe closed early");
+      ChildOptions options;
+      options.environment = {std::string("LD_PRELOAD=") + DICE_FAKE_PROCESSORS,
+                             "ASAN_OPTIONS=verify_asan_link_order=0",
+                             "FAKE_PROCESSORS=" + std::to_string(processors)};
+      options.blocked_signals = {to_file ? SIGXFSZ : SIGPIPE};
+      OutputFile file("", false);
+      constexpr long kLimit = 3000001;  // blocks in
+      if (to_file) {
+        options.output_fd = file.fd;
+        options.file_size_limit = kLimit;
+      }
+      ChildProcess child(kDice, {"6", "1000000"}, options);
+      if (!to_file) {
+        EXPECT_EQ(child.read_output(100000), table.substr(0, 100000)) << name;
+        // The plan this test is about: a writer thread where three processors are seen.
+        EXPECT_EQ(thread_count(child.pid()), processors >= 3 ? 2 : 1) << name;
+        child.close_output();
+      }
+      const ChildEnd end = child.wait();
+      EXPECT_EQ(end.signal, 0) << name;
+      EXPECT_EQ(end.exit_status, 1) << name;
+      EXPECT_EQ(child.error_output(), std::string("dice: write error: ") +
+                                          (to_file ? "File too large" : "Broken pipe") + "\n")
+          << name;
+      if (to_file) {
+        EXPECT_TRUE(same_text(file.file_text(), table.substr(0, kLimit))) << name;
+      }
+    }
+  }
+}
+
 TEST(CommandLine, ReportsAClosedOutput) {
   ChildOptions options;
   options.output = OutputTo::kClosed;

@@ -36,16 +36,22 @@ WriterThread::~WriterThread() {
 
 bool WriterThread::start(std::ostream& out) {
   // The new thread inherits the mask in force when it is made: the asynchronous signals are
-  // blocked for that moment, and left to this thread. The synchronous ones stay open in the
-  // writer, so that a broken pipe or a file over its size limit ends the process as it does
-  // without it.
-  sigset_t blocked;
+  // blocked for that moment, and left to this thread. The synchronous ones stay in the writer as
+  // they are in this thread, open or blocked (a parent may have blocked SIGPIPE or SIGXFSZ), so
+  // that a broken pipe or a file over its size limit ends the process, or fails the write, as it
+  // does without the writer.
   sigset_t previous;
+  if (pthread_sigmask(SIG_BLOCK, nullptr, &previous) != 0) {
+    return false;
+  }
+  sigset_t blocked;
   sigfillset(&blocked);
   for (const int synchronous : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
-    sigdelset(&blocked, synchronous);
+    if (sigismember(&previous, synchronous) == 0) {
+      sigdelset(&blocked, synchronous);
+    }
   }
-  if (pthread_sigmask(SIG_SETMASK, &blocked, &previous) != 0) {
+  if (pthread_sigmask(SIG_SETMASK, &blocked, nullptr) != 0) {
     return false;
   }
   out_ = &out;

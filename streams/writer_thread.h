@@ -44,9 +44,10 @@ class WriterThread {
   ~WriterThread();
 
   // Starts the thread, writing to `out`, with every signal blocked in it but those that a write
-  // or a fault raises in the thread that made it (SIGPIPE, SIGXFSZ, SIGSEGV, ...), so that the
-  // rest reach the calling thread as they would with no second thread. False if no thread could
-  // be started.
+  // or a fault raises in the thread that made it (SIGPIPE, SIGXFSZ, SIGSEGV, ...) and that the
+  // calling thread has open, so that every signal acts as it would with no second thread: the
+  // rest reach the calling thread, and a synchronous one blocked there (by the parent, say) is
+  // blocked in the writer too. False if no thread could be started.
   bool start(std::ostream& out);
 
   // Waits until the block given before is written, then hands over the `size` bytes at `data`,

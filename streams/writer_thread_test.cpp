@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <ostream>
@@ -85,6 +86,37 @@ TEST(WriterThread, LeavesSignalsToTheProcessToTheCallingThread) {
   pthread_sigmask(SIG_BLOCK, nullptr, &after);
   for (int signal = 1; signal < 32; ++signal) {
     EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << signal;
+  }
+}
+
+// A synchronous signal that the calling thread blocks (a parent blocked it, and the process
+// inherited the mask) is blocked in the writer too, so that a write raising it fails instead of
+// ending the process, as it does without the writer; the others stay open.
+TEST(WriterThread, KeepsTheSynchronousSignalsThatTheCallerBlocks) {
+  const std::vector<int> cases[] = {{}, {SIGPIPE}, {SIGXFSZ}, {SIGPIPE, SIGXFSZ}};
+  for (const std::vector<int>& caller_blocks : cases) {
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, nullptr, &before);
+    sigset_t blocking = before;
+    for (const int signal : caller_blocks) {
+      sigaddset(&blocking, signal);
+    }
+    pthread_sigmask(SIG_SETMASK, &blocking, nullptr);
+    ThreadWrites writes;
+    std::ostream out(&writes);
+    WriterThread writer;
+    ASSERT_TRUE(writer.start(out));
+    ASSERT_TRUE(writer.write("x", 1));
+    EXPECT_TRUE(writer.finish());
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+      const bool blocked_by_caller =
+          std::find(caller_blocks.begin(), caller_blocks.end(), signal) != caller_blocks.end();
+      EXPECT_EQ(sigismember(&writes.blocked, signal), blocked_by_caller ? 1 : 0)
+          << "signal " << signal << ", " << caller_blocks.size() << " blocked by the caller";
+    }
+    EXPECT_EQ(sigismember(&writes.blocked, SIGSEGV), 0);
+    EXPECT_EQ(sigismember(&writes.blocked, SIGINT), 1);
   }
 }
 

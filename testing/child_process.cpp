@@ -33,6 +33,12 @@ void check(bool ok, const char* what) {
                              const ChildOptions& options) {
   signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
   signal(SIGXFSZ, options.ignore_sigxfsz ? SIG_IGN : SIG_DFL);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int blocked_signal : options.blocked_signals) {
+    sigaddset(&blocked, blocked_signal);
+  }
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
   for (const std::string& variable : options.environment) {
     putenv(const_cast<char*>(variable.c_str()));
   }

@@ -19,6 +19,9 @@ struct ChildOptions {
   bool ignore_sigpipe = false;
   // Likewise SIGXFSZ, which a write past the file size limit raises.
   bool ignore_sigxfsz = false;
+  // Signals blocked in the child when it starts, as a parent may leave them (at their default
+  // action, unless ignored above).
+  std::vector<int> blocked_signals;
   // Give the child a pseudo-terminal as standard input and output.
   bool terminal = false;
   // If 0 or more, the child's standard input is this file descriptor (an open file, say) instead
