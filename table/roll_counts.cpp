@@ -105,6 +105,11 @@ double chi_square_p_value(double statistic) {
   // With an even number of degrees of freedom, 2k, the upper tail is exactly
   // e^(-x/2) * sum over i < k of (x/2)^i / i!; here k = 5.
   const double half = std::max(statistic, 0.0) / 2;
+  // Far out the tail is below the smallest double (from about x = 1500), and the sum alone would
+  // overflow (from about x = 2.8e77, or an infinite x) into 0 times infinity: 0 there.
+  if (half >= 10000) {
+    return 0;
+  }
   double term = 1;
   double sum = 1;
   for (int i = 1; i < 5; ++i) {

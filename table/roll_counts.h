@@ -57,7 +57,7 @@ void sum_counts(const RollCounts& counts, std::uint64_t (&sums)[kSumKinds]);
 double sums_chi_square(const RollCounts& counts);
 
 // The probability that a chi-square statistic with 10 degrees of freedom (the sums' 11 kinds, less
-// one) is `statistic` or more: the statistic's p-value.
+// one) is `statistic` or more: the statistic's p-value, from 1 at 0 down to 0 far out.
 double chi_square_p_value(double statistic);
 
 }  // namespace dice

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,11 @@ TEST(RollCounts, GiveTheUpperTailWithTenDegreesOfFreedom) {
     EXPECT_NEAR(chi_square_p_value(point.statistic), point.p_value, 5e-5) << point.statistic;
   }
   EXPECT_LT(chi_square_p_value(1260), 1e-200);
+  // A probability however large the statistic, where the sum of the terms would overflow.
+  for (const double far : {20000.0, 2.8e77, 1e300, std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(chi_square_p_value(far), 0.0) << far;
+  }
 }
 
 }  // namespace
