@@ -8,7 +8,9 @@
 #     source tarball is made (git's refusal of such a clone is overcome for its calls);
 #   - a BUILD_FOLDER or TMPDIR with a space in its path (where rpmbuild cannot build) is refused
 #     at once, with the reason;
-#   - a user other than root who lacks a package is told which, and how to install it, at once.
+#   - a user other than root who lacks a package (also another processor's) is told which, and how
+#     to install it, at once, and nothing is changed;
+#   - scripts/check_commands.sh judges the run bit that git records, not the working tree's.
 # Needs root: the clone and the other user's runs are made as nobody.
 #
 #   scripts/check_release_edges.sh
@@ -125,6 +127,43 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups -- env HOME="$work" \
   bash scripts/install_missing.sh bash coreutils >"$work/present.log" 2>&1 || status=$?
 check "install_missing.sh as another user with every package: does nothing" "0 " \
   "$status $(cat "$work/present.log")"
+
+# Another user lacking a package for another processor: told to add the processor and install, and
+# nothing is changed (the processors dpkg knows stay as they were).
+architectures_before=$(dpkg --print-foreign-architectures | sort | tr '\n' ' ')
+new_architecture=sparc64
+while [[ " $(dpkg --print-architecture) $architectures_before" == *" $new_architecture "* ]]; do
+  new_architecture=${new_architecture}x
+done
+status=0
+setpriv --reuid=nobody --regid=nogroup --clear-groups -- env HOME="$work" \
+  bash scripts/install_missing.sh bash "dice-absent-package:$new_architecture" \
+  >"$work/foreign.log" 2>&1 || status=$?
+check "install_missing.sh as another user lacking another processor's package: fails" 1 "$status"
+check "install_missing.sh as another user lacking another processor's package: says how" \
+  "missing Debian packages: dice-absent-package:$new_architecture|  dpkg --add-architecture $new_architecture|  apt-get update && apt-get install --no-install-recommends dice-absent-package:$new_architecture" \
+  "$(grep -E '^(missing|  dpkg|  apt-get)' "$work/foreign.log" | paste -sd '|')"
+check "install_missing.sh as another user lacking another processor's package: changes nothing" \
+  "$architectures_before" "$(dpkg --print-foreign-architectures | sort | tr '\n' ' ')"
+
+# scripts/check_commands.sh judges a script by the run bit git records, which a clone gets, not by
+# the working tree's: in a clone of these sources, a script made executable only in the working
+# tree fails the check, and one executable in git passes with its working tree's bit cleared.
+copy_sources "$work/modes"
+printf '#!/bin/sh\necho probe\n' >"$work/modes/scripts/probe.sh"
+echo "Run \`scripts/probe.sh\`." >"$work/modes/probe.md"
+commit_all "$work/modes" "$release_epoch"
+status=0
+chmod +x "$work/modes/scripts/probe.sh"
+git -C "$work/modes" update-index --chmod=-x scripts/probe.sh
+(cd "$work/modes" && bash scripts/check_commands.sh) >"$work/modes.log" 2>&1 || status=$?
+check "check_commands.sh with a script executable only in the working tree: fails, naming it" \
+  "1 yes" "$status $(grep -q 'probe.md runs scripts/probe.sh as a command, but git does not record it' "$work/modes.log" && echo yes)"
+git -C "$work/modes" update-index --chmod=+x scripts/probe.sh
+chmod -x "$work/modes/scripts/probe.sh"
+status=0
+(cd "$work/modes" && bash scripts/check_commands.sh) >"$work/modes.log" 2>&1 || status=$?
+check "check_commands.sh with a script executable in git only: passes" 0 "$status"
 
 if ((failures)); then
   echo "$failures release edge case(s) failed" >&2
