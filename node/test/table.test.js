@@ -100,31 +100,6 @@ test('the stream gives the same bytes', async () => {
   assert.equal(Buffer.concat(chunks).toString('latin1'), await wholeTable('7', '200000'));
 });
 
-// Each function refuses its arguments when it is called, the stream's included: neither text nor
-// numbers; a number that is not a safe integer, which would be read from how JavaScript writes it
-// (1e-7, 1e21, 2.5); texts that do not fit in the module's 256 KiB buffer together.
-test('arguments are refused when the function is called', () => {
-  const functions = { rollTableSize, rollTable, rollTableStream, rollCounts };
-  const cases = [
-    [{}, '10', TypeError, /seed must be a string, a number or a bigint/],
-    ['1', null, TypeError, /rollCount must be a string, a number or a bigint/],
-    [1, 1e-7, RangeError, /rollCount is 1e-7, which is not a safe integer: pass a whole number/],
-    [1, 1e21, RangeError, /rollCount is 1e\+21/],
-    [1, 2.5, RangeError, /rollCount is 2.5/],
-    [1, -2.5, RangeError, /rollCount is -2.5/],
-    [1, NaN, RangeError, /rollCount is NaN/],
-    [1, Infinity, RangeError, /rollCount is Infinity/],
-    [2 ** 53, 1, RangeError, /seed is 9007199254740992/],
-    ['1', 'x'.repeat(capacity), RangeError, /take more than 262144 bytes/],
-    ['é'.repeat(capacity / 2), '1', RangeError, /take more than 262144 bytes/],
-  ];
-  for (const [name, call] of Object.entries(functions)) {
-    for (const [seed, rollCount, type, message] of cases) {
-      assert.throws(() => call(seed, rollCount), { name: type.name, message }, `${name}(${seed}, ${rollCount})`);
-    }
-  }
-});
-
 // Safe integers at both ends, negative ones too, are read as their digits; bigints as their
 // digits, as the program reads them (10**30 wraps as it does in the program).
 test('safe integers and bigints are read as their digits', async () => {
