@@ -1,5 +1,7 @@
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { rollCounts, rollTable, rollTableSize, rollTableStream } from '../lib/index.js';
 import { nativeOutput, needsNative } from './reference.js';
@@ -128,4 +130,29 @@ test('texts that fill the buffer exactly are read', async () => {
   const seed = '7'.padStart(capacity - 2, '0');
   assert.equal(await wholeTable(seed, '10'), await wholeTable('7', '10'));
   assert.throws(() => rollTable('1', `0${count}`), RangeError);
+});
+
+// The package is an ES module that waits for the table's module at its top level: CommonJS's
+// require cannot load it (Node refuses every ES module there before 20.19, and one that waits
+// after), and its import() gives the table. Run in the package's folder, which names itself.
+test('from CommonJS, the package is imported, not required', async () => {
+  const program = `
+    try {
+      require('dice-table');
+      console.log('required');
+    } catch (error) {
+      console.log(error.code);
+    }
+    import('dice-table').then(async ({ rollTable }) => {
+      for await (const part of rollTable('1', '25')) process.stdout.write(part);
+    });`;
+  const run = spawnSync(process.execPath, ['--input-type=commonjs', '-e', program], {
+    cwd: fileURLToPath(new URL('..', import.meta.url)),
+    encoding: 'latin1',
+  });
+  assert.equal(run.stderr, '');
+  assert.equal(run.status, 0);
+  const [code, ...table] = run.stdout.split(/(?<=\n)/);
+  assert.match(code, /^ERR_REQUIRE_(ESM|ASYNC_MODULE)\n$/);
+  assert.equal(table.join(''), await wholeTable('1', '25'));
 });
