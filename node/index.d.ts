@@ -1,16 +1,24 @@
-// The table's interface for JavaScript programs (lib/index.js). A seed or a number of rolls is
-// text, read as the program reads its arguments; a number must be a safe integer (anything else is
-// a RangeError); a bigint is read as its digits.
+// The table's interface for JavaScript programs (lib/index.js), an ES module. A seed or a number
+// of rolls is text, read as the program reads its arguments; a number must be a safe integer
+// (anything else is a RangeError); a bigint is read as its digits. The stream's type comes from
+// Node's declarations (@types/node).
 
 import type { Readable } from 'node:stream';
 
 /** A seed or a number of rolls: text read by the program's rule, a safe integer or a bigint. */
 export type TableArgument = string | number | bigint;
 
-/** Which part of a table to give. */
+/**
+ * A roll of a table, 0 up to its number of rolls less 1: a safe integer, a bigint, or text of
+ * decimal digits alone (no sign), with the white space that the program skips, " \t\n\v\f\r",
+ * allowed around them.
+ */
+export type RollIndex = number | bigint | string;
+
+/** Which part of a table to give; no other option is taken. */
 export interface TableOptions {
-  /** A roll of the table (0 up to its number of rolls less 1): only rows, from the one holding it. */
-  from?: number;
+  /** A roll of the table: only rows, from the one holding it to the end. */
+  from?: RollIndex;
 }
 
 /** How the rolls of a table came out. */
@@ -27,22 +35,26 @@ export interface RollCounts {
   pValue: number;
 }
 
-/** The table's size in bytes: 0 where the count is 0 or less. */
-export function rollTableSize(seed: TableArgument, rollCount: TableArgument): Promise<number>;
+/** The size in bytes of what rollTable gives: 0 where the count is 0 or less. */
+export function rollTableSize(
+  seed: TableArgument,
+  rollCount: TableArgument,
+  options?: TableOptions | null,
+): Promise<number>;
 
 /** The table as strings of at most 256 KiB: what `dice SEED ROLLS` prints, or rows from `from`. */
 export function rollTable(
   seed: TableArgument,
   rollCount: TableArgument,
-  options?: TableOptions,
+  options?: TableOptions | null,
 ): AsyncGenerator<string, void, undefined>;
 
 /** The same table as a readable byte stream. */
 export function rollTableStream(
   seed: TableArgument,
   rollCount: TableArgument,
-  options?: TableOptions,
+  options?: TableOptions | null,
 ): Readable;
 
-/** How the rolls of the whole table came out. */
+/** How the rolls of the whole table came out. It takes no options. */
 export function rollCounts(seed: TableArgument, rollCount: TableArgument): Promise<RollCounts>;

@@ -4,7 +4,9 @@
 // given as text, read as the program reads its two arguments; the table comes a part (at most
 // 256 KiB) at a time, so any count takes the same memory. Each table gets a module instance of its
 // own, so tables taken side by side do not mix. Every function checks its arguments when it is
-// called and throws there.
+// called: rollTable and rollTableStream throw there, the functions that give a promise reject it.
+// This is an ES module alone: it waits for the module's instance at its top level, which
+// CommonJS's require cannot wait for.
 
 import { setImmediate } from 'node:timers/promises';
 import { Readable } from 'node:stream';
@@ -39,18 +41,108 @@ function argumentText(value, name) {
   throw new TypeError(`${name} must be a string, a number or a bigint`);
 }
 
-// The texts of `seed` and `rollCount`, checked; and the table's rounded number of rolls.
-function checkedTexts(seed, rollCount) {
-  const seedText = argumentText(seed, 'seed');
-  const countText = argumentText(rollCount, 'rollCount');
-  return { seedText, countText, rolls: texts.rollCount(seedText, countText) };
+// How `value` reads in a message: text quoted (and cut short where long), a bigint with its n.
+function shown(value) {
+  if (typeof value === 'string') {
+    return JSON.stringify(value.length > 40 ? `${value.slice(0, 40)}...` : value);
+  }
+  return typeof value === 'bigint' ? `${value}n` : String(value);
 }
 
-// The size in bytes (and characters) of the table for `seed` and `rollCount`: 0 where the count
-// is 0 or less, for which the program prints nothing.
-export function rollTableSize(seed, rollCount) {
-  const { seedText, countText } = checkedTexts(seed, rollCount);
-  return openTable(seedText, countText).then((table) => table.size);
+// What `value` is, for a TypeError.
+function kindOf(value) {
+  if (value === null) {
+    return 'null';
+  }
+  if (Array.isArray(value)) {
+    return 'an array';
+  }
+  const type = typeof value;
+  return /^[aeiou]/.test(type) ? `an ${type}` : `a ${type}`;
+}
+
+// A roll index in text: decimal digits alone, with the six characters that the program skips as
+// white space allowed around them. No sign, and nothing after the digits: unlike a seed or a count,
+// whose text wraps modulo 2^32 and stops at a letter, a roll read that way would be another roll.
+const rollText = /^[ \t\n\v\f\r]*([0-9]+)[ \t\n\v\f\r]*$/;
+
+// The option `name` as a roll of a table of `rolls` rolls (0 up to `rolls` less 1): a safe
+// integer, a bigint, or its digits in text. Another number, text of anything but digits, or a
+// roll past the table's end, is a RangeError; a value of another type a TypeError.
+function rollOfTable(value, rolls, name) {
+  let roll;
+  if (typeof value === 'number') {
+    if (!Number.isSafeInteger(value)) {
+      throw new RangeError(`${name} is ${value}, which is not a safe integer`);
+    }
+    roll = value;
+  } else if (typeof value === 'bigint') {
+    // Past any table's end where it is not a safe integer: at most 2^32 rolls.
+    roll = value <= BigInt(Number.MAX_SAFE_INTEGER) ? Number(value) : Infinity;
+  } else if (typeof value === 'string') {
+    const digits = rollText.exec(value)?.[1];
+    if (digits === undefined) {
+      throw new RangeError(
+        `${name} is ${shown(value)}, which is not a roll: its text is decimal digits alone`,
+      );
+    }
+    roll = Number(digits);
+  } else {
+    throw new TypeError(`${name} must be a number, a bigint or a string, not ${kindOf(value)}`);
+  }
+  if (roll < 0 || roll >= rolls) {
+    throw new RangeError(
+      `${name} is ${shown(value)}, which is not a roll of the table: it has ${rolls} rolls, from 0`,
+    );
+  }
+  return roll;
+}
+
+// The options of the functions that give a table, each with its reader.
+const tableOptions = { from: rollOfTable };
+
+// The checked arguments of a call of the function `caller`: the texts of `seed` and `rollCount`,
+// the table's rounded number of rolls, and the values of `options`, each read by its reader in
+// `readers` (an option's name -> reader(value, rolls, name)); an option left undefined is not
+// given. Undefined or null options are none; options that are not an object, or that name an
+// option not in `readers`, are a TypeError. Every function checks its arguments here, so that all
+// read them alike.
+function checkedArguments(caller, seed, rollCount, options, readers = {}) {
+  const seedText = argumentText(seed, 'seed');
+  const countText = argumentText(rollCount, 'rollCount');
+  const rolls = texts.rollCount(seedText, countText);
+  const values = {};
+  if (options === undefined || options === null) {
+    return { seedText, countText, rolls, options: values };
+  }
+  if (typeof options !== 'object' || Array.isArray(options)) {
+    throw new TypeError(`the options of ${caller} must be an object, not ${kindOf(options)}`);
+  }
+  const names = Object.keys(readers);
+  for (const name of Object.keys(options)) {
+    if (!Object.hasOwn(readers, name)) {
+      throw new TypeError(
+        names.length === 0
+          ? `${caller} takes no options, not ${shown(name)}`
+          : `${caller} has no option ${shown(name)}: it takes ${names.join(', ')}`,
+      );
+    }
+  }
+  for (const name of names) {
+    if (options[name] !== undefined) {
+      values[name] = readers[name](options[name], rolls, name);
+    }
+  }
+  return { seedText, countText, rolls, options: values };
+}
+
+// The size in bytes (and characters) of what rollTable gives for the same arguments: 0 where the
+// count is 0 or less, for which the program prints nothing. A promise, which a bad argument
+// rejects.
+export async function rollTableSize(seed, rollCount, options) {
+  const checked = checkedArguments('rollTableSize', seed, rollCount, options, tableOptions);
+  const table = await openTable(checked.seedText, checked.countText, checked.options);
+  return table.size;
 }
 
 // The parts of an open table, as strings.
@@ -62,39 +154,36 @@ async function* tableParts(opened) {
   }
 }
 
+// The parts of the table for a call of `caller`, its arguments checked when it is called.
+function tableFor(caller, seed, rollCount, options) {
+  const checked = checkedArguments(caller, seed, rollCount, options, tableOptions);
+  return tableParts(openTable(checked.seedText, checked.countText, checked.options));
+}
+
 // The table for `seed` and `rollCount`, as an async iterator of its parts (strings): exactly what
 // `dice SEED ROLLS` prints, header included, with line feeds; nothing where the count is 0 or
 // less. With `from`, a roll of the table (0 up to its number of rolls less 1), only its rows, from
 // the row that holds that roll to the end, as they are in the whole table.
-export function rollTable(seed, rollCount, { from } = {}) {
-  const { seedText, countText, rolls } = checkedTexts(seed, rollCount);
-  if (from === undefined) {
-    return tableParts(openTable(seedText, countText));
-  }
-  if (!Number.isSafeInteger(from) || from < 0 || from >= rolls) {
-    throw new RangeError(
-      `from is ${String(from)}, which is not a roll of the table: it has ${rolls} rolls, from 0`,
-    );
-  }
-  return tableParts(openTable(seedText, countText, { from }));
+export function rollTable(seed, rollCount, options) {
+  return tableFor('rollTable', seed, rollCount, options);
 }
 
 // The same table as a readable byte stream, which writes it out as it is read.
 export function rollTableStream(seed, rollCount, options) {
-  return Readable.from(rollTable(seed, rollCount, options), { objectMode: false });
+  const parts = tableFor('rollTableStream', seed, rollCount, options);
+  return Readable.from(parts, { objectMode: false });
 }
 
 // How the rolls of the table for `seed` and `rollCount` came out: `rolls`, how often each pair
 // came (`pairs`, 36, index (first die - 1) * 6 + (second die - 1)), each sum (`sums`, 11, index 0
 // the sum 2), and Pearson's chi-square of the sums against fair dice with its p-value (10 degrees
-// of freedom). All zero (the p-value aside) where the count is 0 or less.
-export function rollCounts(seed, rollCount) {
-  const { seedText, countText } = checkedTexts(seed, rollCount);
-  return (async () => {
-    const counting = await openCounts(seedText, countText);
-    while (counting.step(countStep) < counting.rolls) {
-      await setImmediate();
-    }
-    return counting.counts();
-  })();
+// of freedom). All zero (the p-value aside) where the count is 0 or less. A promise, which a bad
+// argument rejects; it takes no options (undefined, null or an empty object).
+export async function rollCounts(seed, rollCount, options) {
+  const { seedText, countText } = checkedArguments('rollCounts', seed, rollCount, options);
+  const counting = await openCounts(seedText, countText);
+  while (counting.step(countStep) < counting.rolls) {
+    await setImmediate();
+  }
+  return counting.counts();
 }

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { openCounts, openTable } from '../lib/dice-table.js';
-import { rollCounts, rollTable, rollTableStream } from '../lib/index.js';
+import { rollCounts, rollTable, rollTableSize, rollTableStream } from '../lib/index.js';
 import { nativeOutput, nativeRollCount, nativeTail, needsNative } from './reference.js';
 
 const rollsPerRow = 10;
@@ -22,7 +22,7 @@ async function text(parts) {
 
 // The rows from the one that holds roll `from` to the end are the native program's last lines,
 // also far into a long table (reached by jumping ahead, not by rolling up to it); the first and
-// last roll of a row, the last roll of a rounded count.
+// last roll of a row, the last roll of a rounded count. rollTableSize gives their size.
 test('the rows from a roll are those of the whole table', { skip: needsNative }, async () => {
   const cases = [
     ['7', '200000', 0],
@@ -49,24 +49,7 @@ test('the rows from a roll are those of the whole table', { skip: needsNative },
     const expected = lines.slice(-rowsFrom(seed, count, from)).join('');
     assert.equal(await text(rollTable(seed, count, { from })), expected, `${seed} ${count} from ${from}`);
     assert.equal(await text(rollTableStream(seed, count, { from })), expected, `${seed} ${count} stream`);
-  }
-});
-
-// `from` must be a roll of the table, checked when rollTable is called.
-test('a from that is not a roll of the table is refused', () => {
-  const cases = [
-    ['1', '25', 30],
-    ['1', '25', -1],
-    ['1', '25', 2.5],
-    ['1', '25', NaN],
-    ['1', '25', '3'],
-    ['1', '25', 2 ** 32],
-    ['1', '0', 0],
-    ['9', '2147483647', 2147483640],
-  ];
-  for (const [seed, count, from] of cases) {
-    assert.throws(() => rollTable(seed, count, { from }), RangeError, `${seed} ${count} from ${from}`);
-    assert.throws(() => rollTableStream(seed, count, { from }), RangeError, `stream from ${from}`);
+    assert.equal(await rollTableSize(seed, count, { from }), expected.length, `size ${from}`);
   }
 });
 

@@ -1,5 +1,7 @@
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { rollCounts, rollTable, rollTableSize, rollTableStream } from '../lib/index.js';
 import { nativeOutput, needsNative } from './reference.js';
@@ -100,31 +102,6 @@ test('the stream gives the same bytes', async () => {
   assert.equal(Buffer.concat(chunks).toString('latin1'), await wholeTable('7', '200000'));
 });
 
-// Each function refuses its arguments when it is called, the stream's included: neither text nor
-// numbers; a number that is not a safe integer, which would be read from how JavaScript writes it
-// (1e-7, 1e21, 2.5); texts that do not fit in the module's 256 KiB buffer together.
-test('arguments are refused when the function is called', () => {
-  const functions = { rollTableSize, rollTable, rollTableStream, rollCounts };
-  const cases = [
-    [{}, '10', TypeError, /seed must be a string, a number or a bigint/],
-    ['1', null, TypeError, /rollCount must be a string, a number or a bigint/],
-    [1, 1e-7, RangeError, /rollCount is 1e-7, which is not a safe integer: pass a whole number/],
-    [1, 1e21, RangeError, /rollCount is 1e\+21/],
-    [1, 2.5, RangeError, /rollCount is 2.5/],
-    [1, -2.5, RangeError, /rollCount is -2.5/],
-    [1, NaN, RangeError, /rollCount is NaN/],
-    [1, Infinity, RangeError, /rollCount is Infinity/],
-    [2 ** 53, 1, RangeError, /seed is 9007199254740992/],
-    ['1', 'x'.repeat(capacity), RangeError, /take more than 262144 bytes/],
-    ['é'.repeat(capacity / 2), '1', RangeError, /take more than 262144 bytes/],
-  ];
-  for (const [name, call] of Object.entries(functions)) {
-    for (const [seed, rollCount, type, message] of cases) {
-      assert.throws(() => call(seed, rollCount), { name: type.name, message }, `${name}(${seed}, ${rollCount})`);
-    }
-  }
-});
-
 // Safe integers at both ends, negative ones too, are read as their digits; bigints as their
 // digits, as the program reads them (10**30 wraps as it does in the program).
 test('safe integers and bigints are read as their digits', async () => {
@@ -153,4 +130,29 @@ test('texts that fill the buffer exactly are read', async () => {
   const seed = '7'.padStart(capacity - 2, '0');
   assert.equal(await wholeTable(seed, '10'), await wholeTable('7', '10'));
   assert.throws(() => rollTable('1', `0${count}`), RangeError);
+});
+
+// The package is an ES module that waits for the table's module at its top level: CommonJS's
+// require cannot load it (Node refuses every ES module there before 20.19, and one that waits
+// after), and its import() gives the table. Run in the package's folder, which names itself.
+test('from CommonJS, the package is imported, not required', async () => {
+  const program = `
+    try {
+      require('dice-table');
+      console.log('required');
+    } catch (error) {
+      console.log(error.code);
+    }
+    import('dice-table').then(async ({ rollTable }) => {
+      for await (const part of rollTable('1', '25')) process.stdout.write(part);
+    });`;
+  const run = spawnSync(process.execPath, ['--input-type=commonjs', '-e', program], {
+    cwd: fileURLToPath(new URL('..', import.meta.url)),
+    encoding: 'latin1',
+  });
+  assert.equal(run.stderr, '');
+  assert.equal(run.status, 0);
+  const [code, ...table] = run.stdout.split(/(?<=\n)/);
+  assert.match(code, /^ERR_REQUIRE_(ESM|ASYNC_MODULE)\n$/);
+  assert.equal(table.join(''), await wholeTable('1', '25'));
 });

@@ -7,8 +7,8 @@ const typed = fileURLToPath(new URL('typed/', import.meta.url));
 const tsc = spawnSync('tsc', ['--version'], { encoding: 'utf8' });
 
 // The declarations (index.d.ts, found through the package's exports) against a typed use of each
-// function (typed/use.ts, with typed/tsconfig.json); the use's wrong lines must each be an error,
-// so declarations of `any` fail too.
+// function (typed/use.ts, with typed/tsconfig.json) and one from CommonJS (typed/use.cts); the
+// uses' wrong lines must each be an error, so declarations of `any` fail too.
 test('the declarations type a use of every function', {
   skip: tsc.status === 0 ? false : 'no TypeScript compiler (tsc) to check the declarations with',
 }, () => {

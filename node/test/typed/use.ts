@@ -2,7 +2,7 @@
 // the package's declarations, and each wrong use marked below is an error there.
 
 import { rollCounts, rollTable, rollTableSize, rollTableStream } from 'dice-table';
-import type { RollCounts, TableArgument } from 'dice-table';
+import type { RollCounts, RollIndex, TableArgument, TableOptions } from 'dice-table';
 
 const seed: TableArgument = 7n;
 const size: number = await rollTableSize('1', 25);
@@ -10,15 +10,27 @@ for await (const part of rollTable(seed, '200000', { from: 10 })) {
   const text: string = part;
   console.log(text.length, size);
 }
-rollTableStream(1, 25).pipe(process.stdout);
+const rolls: RollIndex[] = [10, 10n, ' 10\n'];
+for (const from of rolls) {
+  const options: TableOptions = { from };
+  console.log(await rollTableSize(seed, 25, options), rollTable(seed, 25, options));
+}
+rollTableStream(1, 25, null).pipe(process.stdout);
+rollTableStream(1, 25, { from: undefined }).pipe(process.stdout);
 const counts: RollCounts = await rollCounts('1', '25');
 const shares: number[] = [...counts.pairs, ...counts.sums, counts.chiSquare, counts.pValue, counts.rolls];
 console.log(shares);
 
 // @ts-expect-error: a seed is text or a number
 await rollTableSize({}, 25);
-// @ts-expect-error: from is a roll's index, a number
-rollTable('1', 25, { from: '3' });
+// @ts-expect-error: from is a roll's index: a number, a bigint or its text
+rollTable('1', 25, { from: true });
+// @ts-expect-error: nor null
+rollTableSize('1', 25, { from: null });
+// @ts-expect-error: options are an object, not a bare roll
+rollTable('1', 25, 3);
+// @ts-expect-error: rollCounts takes no options
+await rollCounts('1', 25, { from: 3 });
 // @ts-expect-error: the table's parts are strings
 for await (const part of rollTable('1', 25)) part.toFixed();
 // @ts-expect-error: counts are numbers
