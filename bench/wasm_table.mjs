@@ -1,4 +1,4 @@
-// Times the table's functions in dice_table.wasm (dice/table_export.h) under Node, as the page's
+// Times the table's functions in dice_table.wasm (exports/table_export.h) under Node, as the page's
 // worker and the Node package call them: opening rows far into the largest table (the generator's
 // jump ahead), and counting a table's rolls against rolling its text into the buffer (what a table
 // to /dev/null costs, without the writes).

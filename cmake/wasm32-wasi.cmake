@@ -1,6 +1,6 @@
 # Builds dice for WebAssembly with WASI (wasm32-wasi): one program, dice.wasm, that any WASI runtime
 # runs (Node, wasmtime, wasmer), on any system, and the table for programs that load it,
-# dice_table.wasm (dice/table_export.h). Debian's packages: clang-14, lld-14, wasi-libc,
+# dice_table.wasm (exports/table_export.h). Debian's packages: clang-14, lld-14, wasi-libc,
 # libc++-14-dev-wasm32, libc++abi-14-dev-wasm32 and libclang-rt-14-dev-wasm32
 # (scripts/install_missing.sh installs them).
 #

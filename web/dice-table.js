@@ -1,4 +1,4 @@
-// The roll table made by the program's own code, dice_table.wasm (dice/table_export.h): the seed
+// The roll table made by the program's own code, dice_table.wasm (exports/table_export.h): the seed
 // and the number of rolls go to it as text and are read there by the program's rule; the table
 // comes back a part (at most one buffer, 256 KiB) at a time, so any count takes the same memory.
 // One module for the page's worker and for the Node package, which each ship a copy of it with
