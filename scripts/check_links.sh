@@ -87,34 +87,33 @@ sub anchors {
 my ($links, $failures) = (0, 0);
 for my $page (@ARGV) {
   my $folder = dirname($page);
-  my $number = 0;
-  for my $line (prose($page)) {
-    $number++;
-    while ($line =~ /!?\[[^\]]*\]\(\s*<?([^)\s>]*)>?(?:\s+"[^"]*")?\s*\)/g) {
-      my $link = $1;
-      next if $link =~ /^[A-Za-z][A-Za-z0-9+.-]*:/;    # a scheme: not a file of these sources
-      $links++;
-      my ($target, $anchor) = $link =~ /^([^#]*)(?:#(.*))?$/;
-      my $path = $target eq "" ? $page : tidy($folder eq "." ? $target : "$folder/$target");
-      $path = "." if $path eq "";
-      my $why;
-      if ($path =~ m{^\.\./} || $path eq "..") {
-        $why = "leads out of the folder checked";
-      } elsif ($use_git && !$tracked{$path} && !$tracked_folder{$path} && $path ne ".") {
-        $why = -e $path ? "leads to $path, which git does not track" : "leads to $path, which is not there";
-      } elsif (!-e $path) {
-        $why = "leads to $path, which is not there";
-      } elsif (defined $anchor && $anchor ne "") {
-        if (-d $path || $path !~ /\.md$/) {
-          $why = "names a heading of $path, which is no Markdown page";
-        } elsif (!anchors($path)->{$anchor}) {
-          $why = "names a heading that $path has not (#$anchor)";
-        }
+  # A link'"'"'s text may run over lines.
+  my $text = join "", prose($page);
+  while ($text =~ /!?\[[^\]]*\]\(\s*<?([^)\s>]*)>?(?:\s+"[^"]*")?\s*\)/g) {
+    my $link = $1;
+    my $number = 1 + (substr($text, 0, $-[0]) =~ tr/\n//);
+    next if $link =~ /^[A-Za-z][A-Za-z0-9+.-]*:/;    # a scheme: not a file of these sources
+    $links++;
+    my ($target, $anchor) = $link =~ /^([^#]*)(?:#(.*))?$/;
+    my $path = $target eq "" ? $page : tidy($folder eq "." ? $target : "$folder/$target");
+    $path = "." if $path eq "";
+    my $why;
+    if ($path =~ m{^\.\./} || $path eq "..") {
+      $why = "leads out of the folder checked";
+    } elsif ($use_git && !$tracked{$path} && !$tracked_folder{$path} && $path ne ".") {
+      $why = -e $path ? "leads to $path, which git does not track" : "leads to $path, which is not there";
+    } elsif (!-e $path) {
+      $why = "leads to $path, which is not there";
+    } elsif (defined $anchor && $anchor ne "") {
+      if (-d $path || $path !~ /\.md$/) {
+        $why = "names a heading of $path, which is no Markdown page";
+      } elsif (!anchors($path)->{$anchor}) {
+        $why = "names a heading that $path has not (#$anchor)";
       }
-      if ($why) {
-        print STDERR "FAIL $page:$number: the link ($link) $why\n";
-        $failures++;
-      }
+    }
+    if ($why) {
+      print STDERR "FAIL $page:$number: the link ($link) $why\n";
+      $failures++;
     }
   }
 }
