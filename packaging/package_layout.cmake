@@ -19,6 +19,14 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(MAKE_DIRECTORY "${root}/games")
   file(RENAME "${root}/${CPACK_DICE_BINDIR}/dice" "${root}/games/dice")
   file(REMOVE "${root}/${CPACK_DICE_DOCDIR}/LICENSE")
+  # A link to the license leads to the copyright file that holds it here.
+  file(GLOB_RECURSE pages "${root}/${CPACK_DICE_DOCDIR}/*.md")
+  foreach(page IN LISTS pages)
+    file(READ "${page}" text)
+    string(REGEX REPLACE "\\[LICENSE\\]\\(((\\.\\./)*)LICENSE\\)" "[copyright](\\1copyright)" text
+                         "${text}")
+    file(WRITE "${page}" "${text}")
+  endforeach()
   file(COPY "${CPACK_DICE_SOURCE_DIR}/packaging/copyright" DESTINATION "${root}/${CPACK_DICE_DOCDIR}")
   file(COPY "${CPACK_DICE_BINARY_DIR}/changelog" DESTINATION "${root}/${CPACK_DICE_DOCDIR}")
   execute_process(COMMAND gzip -9nf "${root}/${CPACK_DICE_DOCDIR}/changelog"

@@ -83,16 +83,46 @@ if(WIN32)
 else()
   install(TARGETS dice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES "${PROJECT_BINARY_DIR}/dice.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  # The README as installed: beside it are the license and the manual page alone, so its links to
-  # other files of the sources (bench/README.md) name them as files of the source tarball.
-  file(READ README.md readme)
-  string(REGEX REPLACE "\\[[^]\n]*\\]\\(([^)#:\n]+/[^)#:\n]+)\\)" "`\\1` of the source tarball"
-         readme "${readme}")
-  file(WRITE "${PROJECT_BINARY_DIR}/README-installed.md" "${readme}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES "${PROJECT_BINARY_DIR}/README-installed.md" DESTINATION ${CMAKE_INSTALL_DOCDIR}
-          RENAME README.md)
+  # The README and the pages of docs/ it links to, as installed: beside them are the license and
+  # the manual page alone, so their links to any other file of the sources (bench/README.md, the
+  # pages' picture) name that file as a file of the source tarball instead. Their links to one
+  # another stay links. The picture stays out so that the documentation does not outweigh the
+  # program, which rpmlint would report.
+  file(GLOB dice_doc_pages RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS
+       "${PROJECT_SOURCE_DIR}/docs/*.md")
+  set(dice_installed_docs LICENSE README.md ${dice_doc_pages})
+  foreach(page IN ITEMS README.md ${dice_doc_pages})
+    file(READ "${page}" text)
+    get_filename_component(folder "${page}" DIRECTORY)
+    # A link's text may run over lines.
+    string(REGEX MATCHALL "!?\\[[^]]*\\]\\([^)#:\n]+(#[^)\n]*)?\\)" links "${text}")
+    list(REMOVE_DUPLICATES links)
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^!?\\[([^]]*)\\]\\(([^)#]+).*$" "\\1;\\2" parts "${link}")
+      list(GET parts 0 label)
+      list(GET parts 1 target)
+      if(folder)
+        cmake_path(SET path NORMALIZE "${folder}/${target}")
+      else()
+        cmake_path(SET path NORMALIZE "${target}")
+      endif()
+      if(NOT path IN_LIST dice_installed_docs)
+        string(REPLACE "`" "" plain_label "${label}")
+        if(plain_label STREQUAL path OR plain_label STREQUAL target)
+          set(named "`${path}` of the source tarball")
+        else()
+          set(named "${label} (`${path}` of the source tarball)")
+        endif()
+        string(REPLACE "${link}" "${named}" text "${text}")
+      endif()
+    endforeach()
+    file(WRITE "${PROJECT_BINARY_DIR}/installed-docs/${page}" "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${page}")
+  endforeach()
+  install(FILES LICENSE "${PROJECT_BINARY_DIR}/installed-docs/README.md"
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  list(TRANSFORM dice_doc_pages PREPEND "${PROJECT_BINARY_DIR}/installed-docs/")
+  install(FILES ${dice_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 endif()
 
 set(CPACK_PACKAGE_CONTACT "dice packager <packager@example.org>"

@@ -2,19 +2,22 @@
 # Checks the install and the packages made from a build folder (default: build), without touching
 # what is installed on this machine: every package is unpacked into a folder of its own.
 #   - `cmake --install` puts the program, its manual page (the Unix text, which renders without
-#     warnings), the license and the README (which links to no file left out) in place, and the
-#     installed program runs; uninstalling as the README says removes every file and folder of
-#     dice's, and nothing else;
+#     warnings), the license, the README and every page of docs/ in place, the README and the
+#     pages link to no file left out and no heading they lack, and the installed program runs;
+#     uninstalling as docs/install.md says removes every file and folder of dice's, and nothing
+#     else;
 #   - the .deb, made with a maintainer given on the cmake command line, carries that maintainer
 #     (also in its changelog), declares its dependencies and no home page, passes lintian with no
 #     error or warning and hardening-check, holds the program in /usr/games, the compressed manual
-#     page, the copyright file and the changelog, and the program unpacked from it runs;
+#     page, the copyright file and the changelog, its README and pages link to no file left out
+#     (the license's link leads to the copyright file), and the program unpacked from it runs;
 #   - without dpkg-shlibdeps, cpack stops with a message instead of making a .deb that declares
 #     no dependencies;
 #   - the .rpm (where rpmbuild is installed) is named as RPM systems name packages, carries the
 #     maintainer as its packager, the MIT license and the same summary and description, no home
 #     page, passes rpmlint, owns no folder of the system, holds the program, the compressed manual
-#     page and the license, and the program unpacked from it (rpm2cpio, cpio) runs;
+#     page and the license, its README and pages link to no file left out, and the program
+#     unpacked from it (rpm2cpio, cpio) runs;
 #   - the source tarball holds what git tracks, and nothing else, even with untracked files in the
 #     tree (made here for the check, and removed).
 #
@@ -39,20 +42,37 @@ cmake --install "$build" --prefix "$work/usr" >/dev/null
 for file in share/man/man6/dice.6 share/doc/dice/LICENSE share/doc/dice/README.md; do
   [ -f "$work/usr/$file" ] || fail "cmake --install did not install $file"
 done
+# The README links to the pages of docs/, which are installed beside it.
+for file in docs/*.md; do
+  [ -f "$work/usr/share/doc/dice/$file" ] || fail "cmake --install did not install $file"
+done
 page=$(MANWIDTH=80 man --warnings -l "$work/usr/share/man/man6/dice.6" 2>"$work/man-warnings")
 [ ! -s "$work/man-warnings" ] || fail "the manual page renders with warnings: $(cat "$work/man-warnings")"
 # The Unix text of the page, not the Windows one.
 if ! grep -q 'Ctrl-D' <<<"$page" || grep -q 'Ctrl-Z' <<<"$page"; then
   fail "the installed manual page is not the Unix text"
 fi
-# Installed without the other files of the sources, the README names them instead of linking them.
-if grep -E '\]\([^)#:]+/' "$work/usr/share/doc/dice/README.md"; then
-  fail "the installed README links to files that are not installed"
-fi
-echo "ok   cmake --install: bin/dice runs; the manual page renders; the license and README are there"
+# Installed without the other files of the sources, the README and the pages name them instead of
+# linking them.
+# links_lead_somewhere DOC_FOLDER: the README and pages installed there link to nothing missing.
+links_lead_somewhere() {
+  bash scripts/check_links.sh "$1/README.md" "$1"/docs/*.md >"$work/links.log" 2>&1 ||
+    { cat "$work/links.log" >&2; return 1; }
+}
+links_lead_somewhere "$work/usr/share/doc/dice" ||
+  fail "the installed README or pages link to files that are not installed"
+# links_to_pages FILE: the links of a README or page to the README and the pages of docs/.
+links_to_pages() {
+  grep -oE '\]\((docs/|\.\./)?[A-Za-z0-9_-]+\.md(#[^)]*)?\)' "$1" | sort
+}
+for page in README.md docs/*.md; do
+  [ "$(links_to_pages "$page")" = "$(links_to_pages "$work/usr/share/doc/dice/$page")" ] ||
+    fail "the installed $page no longer links to the pages installed with it"
+done
+echo "ok   cmake --install: bin/dice runs; the manual page renders; the license, README and pages are there, linking to nothing left out"
 
-# Uninstalled as the README says for a prefix of one's own: every file and folder of dice's goes,
-# the other program stays.
+# Uninstalled as docs/install.md says for a prefix of one's own: every file and folder of dice's
+# goes, the other program stays.
 prefix=$work/usr
 xargs rm -f <"$build/install_manifest.txt"
 sed "s|^$prefix/||; s|/[^/]*\$||" "$build/install_manifest.txt" | sort -u |
@@ -86,13 +106,14 @@ if grep -q 'hardening-' "$package_build/lintian.log"; then
   fail "lintian finds the packaged program not hardened"
 fi
 dpkg-deb -x "$deb" "$work/deb"
+links_lead_somewhere "$work/deb/usr/share/doc/dice" || fail "the README or pages in $deb link to files it lacks"
 changelog=$(zcat "$work/deb/usr/share/doc/dice/changelog.gz")
 grep -qF -- "-- $contact  " <<<"$changelog" ||
   fail "the changelog's entry is not signed by the maintainer given to cmake"
 [ "$("$work/deb/usr/games/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $deb does not run"
 # Control-flow protection is left out: Debian 12's C library start files do not carry its marking.
 hardening-check --nocfprotection "$work/deb/usr/games/dice"
-echo "ok   $(basename "$deb"): maintainer and changelog from cmake; dependencies; lintian and hardening-check pass; the program runs"
+echo "ok   $(basename "$deb"): maintainer and changelog from cmake; dependencies; lintian and hardening-check pass; its pages' links lead somewhere; the program runs"
 
 # Without dpkg-shlibdeps on the PATH: every other program is there.
 mkdir "$work/path"
@@ -124,8 +145,9 @@ if command -v rpmbuild >/dev/null; then
   done
   mkdir "$work/rpm"
   rpm2cpio <"$rpm" | (cd "$work/rpm" && cpio -idm --quiet)
+  links_lead_somewhere "$work/rpm/usr/share/doc/dice" || fail "the README or pages in $rpm link to files it lacks"
   [ "$("$work/rpm/usr/bin/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $rpm does not run"
-  echo "ok   $(basename "$rpm"): rpmlint passes; packager, license, summary and description; owns no system folder; the program runs"
+  echo "ok   $(basename "$rpm"): rpmlint passes; packager, license, summary and description; owns no system folder; its pages' links lead somewhere; the program runs"
 fi
 
 if [ -e .git ]; then  # a checkout, or a worktree (where .git is a file)

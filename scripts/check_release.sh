@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the downloads that scripts/release.sh made into FOLDER:
 #   - every file is there, and SHA256SUMS checks (sha256sum -c);
-#   - each static tarball holds the program, the manual page, the license and the README; the
-#     program asks for no shared library and no interpreter, and prints what the native program
-#     prints, on the cases that the Windows and other-processor checks share: the x86-64 one in a
+#   - each static tarball holds the program, the manual page, the license, the README and the
+#     pages of docs/, which link to no file it leaves out and no heading they lack; the program
+#     asks for no shared library and no interpreter, and prints what the native program prints,
+#     on the cases that the Windows and other-processor checks share: the x86-64 one in a
 #     root that holds nothing but itself (chroot), the ARM ones under qemu;
 #   - the static x86-64 program, built as the release builds it, takes the path that each emulated
 #     processor's instructions allow (the emulated tests of a static build);
@@ -72,6 +73,11 @@ for arch_and_runner in x86_64:chroot aarch64:qemu-aarch64 armv7:qemu-arm; do
   for file in bin/dice share/man/man6/dice.6 share/doc/dice/LICENSE share/doc/dice/README.md; do
     [ -f "$top/$file" ] || fail "$tarball lacks $file"
   done
+  for page in docs/*.md; do
+    [ -f "$top/share/doc/dice/$page" ] || fail "$tarball lacks share/doc/dice/$page"
+  done
+  bash scripts/check_links.sh "$top/share/doc/dice/README.md" "$top/share/doc/dice/docs/"*.md ||
+    fail "$tarball: the README or pages link to files it leaves out"
   dynamic=$(readelf -dW "$top/bin/dice")
   segments=$(readelf -lW "$top/bin/dice")
   if grep -q NEEDED <<<"$dynamic" || grep -q INTERP <<<"$segments"; then

@@ -6,7 +6,7 @@
 #   - the first is the user running this (root), in a clone of the last commit, with umask 022,
 #     time zone UTC, locale C.UTF-8 and no variable of the caller's set;
 #   - the second is another user (nobody), minutes later, who unpacks the first release's source
-#     tarball into a folder of another name and rebuilds from it as the README says (with
+#     tarball into a folder of another name and rebuilds from it as docs/downloads.md says (with
 #     SOURCE_DATE_EPOCH the time of its files), with umask 077, another time zone, a home holding
 #     RPM macros that would change a package, and a German locale generated here, whose order of
 #     names is not the C locale's.

@@ -9,8 +9,10 @@
 #     included), with the same standard error (no warning of Node's) and exit status; gives back
 #     what it read ahead from a file to the next run; and reports a write error as the native
 #     program does; and its interface, imported by its name, gives the same table;
-#   - the README's commands for a user without root work as written: an install into ~/.local and
-#     npx of the tarball (run as nobody, with a home of its own, where this runs as root);
+#   - the commands that docs/webassembly-and-node.md gives a user without root work as written,
+#     read from that page: an install into ~/.local and npx of the tarball (run as nobody, with a
+#     home of its own, where this runs as root); and its example for JavaScript programs, read
+#     from there too, prints the tables, size and row that the native program prints;
 #   - the package's JavaScript tests pass (node --test), none skipped (its declarations checked
 #     with Debian's tsc among them).
 # Installs the compiler and libraries where they are missing; needs Node 20 or later and npm.
@@ -19,6 +21,7 @@
 #   scripts/wasm_check.sh [CMAKE ARGUMENTS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+guide=docs/webassembly-and-node.md
 bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
   libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs node-typescript
 node_major=$(node -p 'process.versions.node.split(".")[0]')
@@ -103,7 +106,38 @@ else
   echo "FAIL the installed package's rollTable"
   failures=$((failures + 1))
 fi
-# The README's commands for a user without root, as written, in a home of the user's own.
+# block_with PAGE TEXT: the fenced code block of PAGE that holds TEXT, as written there.
+block_with() {
+  awk -v text="$2" '
+    /^```/ { if (inside) { if (found) { printf "%s", block; exit } block = ""; inside = 0 } else inside = 1; next }
+    inside { block = block $0 "\n"; if (index($0, text)) found = 1 }' "$1"
+}
+# The page's example for JavaScript programs, in a folder that has installed the package: the
+# table, its size, the row from a far roll, the counts, and the table again as a stream.
+example=$(block_with "$guide" "from 'dice-table'")
+if [ -z "$example" ]; then
+  echo "FAIL $guide holds no example that imports dice-table"
+  failures=$((failures + 1))
+elif ! (cd "$work/user" && node --input-type=module -e "$example") >"$work/example.out" 2>&1; then
+  echo "FAIL the example of $guide: $(cat "$work/example.out")"
+  failures=$((failures + 1))
+else
+  table=$("$native" 1 25)
+  lines=$(wc -l <<<"$table")
+  if [ "$(head -n "$lines" "$work/example.out")" = "$table" ] &&
+    [ "$(tail -n "$lines" "$work/example.out")" = "$table" ] &&
+    grep -qx "$("$native" 7 200000 | wc -c)" "$work/example.out" &&
+    grep -q '^1999999990:  [1-6]-[1-6]' "$work/example.out" &&
+    grep -q 'rolls: 200000,' "$work/example.out"; then
+    echo "ok   the example of $guide prints the tables, the size, the far row and the counts"
+  else
+    echo "FAIL the example of $guide printed: $(cat "$work/example.out")"
+    failures=$((failures + 1))
+  fi
+fi
+# The page's commands for a user without root, as written, in a home of the user's own. npm's own
+# report of what it installed is held back (loglevel silent): it is not the program's output.
+commands=$(block_with "$guide" 'npm install --global --prefix ~/.local')
 home=$work/home
 mkdir "$home"
 cp "$tarball" "$home/"
@@ -115,15 +149,16 @@ if ((EUID == 0)); then
   chown -R nobody "$home"
   user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
 fi
-# shellcheck disable=SC2016 # expanded by the user's shell
-commands='cd && npm install --global --prefix ~/.local ./$0 >/dev/null && ~/.local/bin/dice 1 25 &&
-  npx --yes ./$0 1 25'
-if cmp -s <("$native" 1 25; "$native" 1 25) \
+if [ -z "$commands" ]; then
+  echo "FAIL $guide holds no commands that install the package into ~/.local"
+  failures=$((failures + 1))
+elif cmp -s <("$native" 1 25; "$native" 1 25) \
   <("${user[@]}" env -i PATH="$PATH" HOME="$home" NPM_CONFIG_UPDATE_NOTIFIER=false \
-    sh -c "$commands" "$(basename "$tarball")" 2>"$work/user.err"); then
-  echo "ok   as $who: npm install --global --prefix ~/.local, and npx --yes of the tarball"
+    NPM_CONFIG_LOGLEVEL=silent sh -ec "cd
+$commands" 2>"$work/user.err"); then
+  echo "ok   as $who, the commands of $guide: npm install --global --prefix ~/.local, and npx --yes of the tarball"
 else
-  echo "FAIL the README's commands as a user without root: $(cat "$work/user.err")"
+  echo "FAIL the commands of $guide as a user without root: $(cat "$work/user.err")"
   failures=$((failures + 1))
 fi
 if ((failures)); then

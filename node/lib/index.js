@@ -1,7 +1,7 @@
 // The roll table for JavaScript programs, made by the program's own code: dice_table.wasm, the
-// table's functions (exports/table_export.h) built for WebAssembly, through dice-table.js, the module
-// the web page uses too (the package ships a copy of it). The seed and the number of rolls are
-// given as text, read as the program reads its two arguments; the table comes a part (at most
+// table's functions (exports/table_export.h) built for WebAssembly, through dice-table.js, the
+// module the web page uses too (the package ships a copy of it). The seed and the number of rolls
+// are given as text, read as the program reads its two arguments; the table comes a part (at most
 // 256 KiB) at a time, so any count takes the same memory. Each table gets a module instance of its
 // own, so tables taken side by side do not mix. Every function checks its arguments when it is
 // called: rollTable and rollTableStream throw there, the functions that give a promise reject it.
