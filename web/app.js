@@ -6,7 +6,7 @@
 // downloads are made from are kept by table-files.js.
 
 import { bytesText } from './bytes-text.js';
-import { showCounts } from './sum-chart.js';
+import { createCountsPanel } from './counts-panel.js';
 import { createTableView } from './table-view.js';
 import {
   newTableFile,
@@ -350,6 +350,9 @@ rowsWorker.onmessage = ({ data }) => {
   }
 };
 
+// How often each sum came up in the table in the view (counts-panel.js).
+const counts = createCountsPanel();
+
 const view = createTableView({
   container: $('view'),
   rows: $('view-rows'),
@@ -392,7 +395,7 @@ function showRows(seed, rolls, total, at) {
   }
   $('view').hidden = total === 0;
   gotoForm.hidden = total === 0;
-  startCount(seed, rolls, total);
+  counts.show(seed, rolls, total);
 }
 
 // Takes the rows and the count away, with the table they belong to.
@@ -400,10 +403,7 @@ function hideRows() {
   viewed = null;
   $('view').hidden = true;
   gotoForm.hidden = true;
-  stopCount();
-  countResult.replaceChildren();
-  countStatus.textContent = '';
-  $('counts').hidden = true;
+  counts.hide();
 }
 
 function goToRoll(event) {
@@ -414,71 +414,6 @@ function goToRoll(event) {
     return;
   }
   view.goTo(Math.floor(at / 10));
-}
-
-// How often each sum came up: counted over the whole table in a worker of its own (ended by
-// Cancel, or by another table), shown by sum-chart.js.
-
-const countBox = $('count-progress-box');
-const countProgress = $('count-progress');
-const countText = $('count-progress-text');
-const countCancel = $('count-cancel');
-const countStatus = $('count-status');
-const countResult = $('count-result');
-let counting = null; // {worker, id}
-let countId = 0;
-
-function stopCount() {
-  counting?.worker.terminate();
-  counting = null;
-  countBox.hidden = true;
-}
-
-function startCount(seed, rolls, total) {
-  stopCount();
-  countResult.replaceChildren();
-  countStatus.textContent = '';
-  $('counts').hidden = total === 0;
-  if (total === 0) {
-    return;
-  }
-  const worker = new Worker(workerUrl, { type: 'module' });
-  const id = ++countId;
-  counting = { worker, id };
-  countProgress.max = total;
-  countProgress.value = 0;
-  countText.textContent = '';
-  countBox.hidden = false;
-  worker.onmessage = ({ data }) => {
-    if (!counting || data.id !== counting.id) {
-      return;
-    }
-    if (data.type === 'progress') {
-      countProgress.value = data.counted;
-      countText.textContent = `${numberFormat.format(data.counted)} of ${numberFormat.format(data.rolls)} rolls`;
-    } else if (data.type === 'counts') {
-      stopCount();
-      countStatus.textContent = `All ${numberFormat.format(data.rolls)} rolls counted.`;
-      showCounts(countResult, data);
-    } else {
-      stopCount();
-      countStatus.textContent = `The count failed: ${data.message}`;
-    }
-  };
-  worker.onerror = (event) => {
-    stopCount();
-    countStatus.textContent = `The count failed: ${event.message ?? 'the worker stopped'}`;
-  };
-  worker.postMessage({ type: 'counts', id, seed, rolls });
-}
-
-function cancelCount() {
-  if (!counting) {
-    return;
-  }
-  const counted = countProgress.value;
-  stopCount();
-  countStatus.textContent = `Cancelled after ${numberFormat.format(counted)} of ${numberFormat.format(countProgress.max)} rolls.`;
 }
 
 // The text of a link's value as a field holds it: a line break, which a text field drops, becomes
@@ -496,7 +431,6 @@ form.addEventListener('submit', async (event) => {
 });
 downloadButton.addEventListener('click', startDownload);
 gotoForm.addEventListener('submit', goToRoll);
-countCancel.addEventListener('click', cancelCount);
 cancelButton.addEventListener('click', cancelDownload);
 copyButton.addEventListener('click', copyPreview);
 freeButton.addEventListener('click', freeStorage);
