@@ -7,16 +7,8 @@
 
 import { bytesText } from './bytes-text.js';
 import { createCountsPanel } from './counts-panel.js';
+import { createDownloadJob } from './download-job.js';
 import { createTableView } from './table-view.js';
-import {
-  newTableFile,
-  removeTable,
-  removeTables,
-  storageRefusal,
-  tablesDirectory,
-  tablesFolder,
-  tablesSize,
-} from './table-files.js';
 
 const previewRows = 0; // the header only: the rows are in the view (table-view.js)
 
@@ -27,18 +19,8 @@ const rollsField = $('rolls');
 const result = $('result');
 const summary = $('summary');
 const preview = $('preview');
-const downloadButton = $('download');
 const copyButton = $('copy');
 const link = $('link');
-const progressBox = $('progress-box');
-const progress = $('progress');
-const progressText = $('progress-text');
-const cancelButton = $('cancel');
-const saved = $('saved');
-const saveLink = $('save');
-const storageBox = $('storage');
-const storageText = $('storage-text');
-const freeButton = $('free-storage');
 
 const workerUrl = new URL('table-worker.js', import.meta.url);
 const numberFormat = new Intl.NumberFormat('en');
@@ -47,9 +29,6 @@ let previewWorker = null;
 let previewId = 0;
 let pendingPreview = null; // {id, resolve, reject}
 let shown = null; // the table shown: {seed, rolls, size, name, text}
-let job = null; // the file being made, from the click on: {worker, id, name, fileName, size}
-let savedUrl = null;
-let savedName = null; // the file offered by "save it again"
 
 function tableAddress(seed, rolls, at) {
   const address = new URL(location.href);
@@ -106,7 +85,7 @@ function clearTable(message) {
   summary.textContent = message;
   link.hidden = true;
   link.href = './';
-  downloadButton.disabled = true;
+  download.tableShown(null);
   copyButton.disabled = true;
   hideRows();
   result.hidden = false;
@@ -143,162 +122,10 @@ async function showTable(seed, rolls, at = 0) {
       `${numberFormat.format(rows)} ${rows === 1 ? 'row' : 'rows'}, ${bytesText(size)}. ` +
       'Every row is below; the download holds them all in one file.';
   }
-  downloadButton.disabled = size === 0 || job !== null;
+  download.tableShown(shown);
   copyButton.disabled = size === 0;
   result.hidden = false;
   return true;
-}
-
-// Shows how much the page's table files take in this browser, with the button that frees it.
-async function showStorage() {
-  const { own, others } = await tablesSize();
-  storageBox.hidden = own + others === 0;
-  storageText.textContent =
-    `The page keeps ${bytesText(own + others)} of table files in this browser` +
-    (others ? ` (${bytesText(others)} of them for its other open tabs, which keep theirs)` : '') +
-    '.';
-}
-
-// Takes back the file offered for "save it again", and removes it.
-async function withdrawFile() {
-  saved.hidden = true;
-  if (savedUrl) {
-    URL.revokeObjectURL(savedUrl);
-    savedUrl = null;
-  }
-  const name = savedName;
-  savedName = null;
-  if (name) {
-    await removeTable(name);
-  }
-}
-
-async function freeStorage() {
-  await withdrawFile();
-  await removeTables(job?.fileName ?? null);
-  await showStorage();
-}
-
-function showProgress(written, size) {
-  progress.max = Math.max(size, 1);
-  progress.value = written;
-  const percent = size ? Math.floor((written / size) * 100) : 100;
-  progressText.textContent = `${bytesText(written)} of ${bytesText(size)} (${percent}%)`;
-}
-
-// Ends the job: its worker, its file unless `keep`, and the progress shown. `message` says how it
-// ended; `bar` is where the progress bar is left.
-function endJob(message, { keep = false, bar = progress.value } = {}) {
-  const ended = job;
-  job = null;
-  ended.worker?.terminate();
-  if (!keep && ended.fileName) {
-    removeTable(ended.fileName).then(showStorage);
-  }
-  $('progress-label').textContent = 'The file';
-  cancelButton.hidden = true;
-  downloadButton.disabled = !shown || shown.size === 0;
-  progress.value = bar;
-  progressText.textContent = message;
-  return ended;
-}
-
-// What to say when making the file failed with `error` ({name, message}).
-function failureText(error) {
-  const refusal = storageRefusal(error);
-  return refusal ? `Failed: ${refusal}` : `Failed: ${error.message}`;
-}
-
-// Makes the file of the table that the fields give and offers it. The job is taken at once, so
-// that a second click (or Enter held down) while the first is starting does nothing.
-async function startDownload() {
-  if (job) {
-    return;
-  }
-  job = { worker: null, fileName: null, size: 0 };
-  const started = job;
-  downloadButton.disabled = true;
-  try {
-    const seed = seedField.value;
-    const rolls = rollsField.value;
-    history.replaceState(null, '', tableAddress(seed, rolls));
-    if (!shown || shown.seed !== seed || shown.rolls !== rolls) {
-      if (!(await showTable(seed, rolls)) || shown.size === 0 || job !== started) {
-        if (job === started) {
-          job = null;
-          downloadButton.disabled = !shown || shown.size === 0;
-        }
-        return;
-      }
-    }
-    await withdrawFile();
-    if (job !== started) {
-      return; // cancelled meanwhile
-    }
-    const { size, name } = shown;
-    const fileName = await newTableFile(name);
-    const worker = new Worker(workerUrl, { type: 'module' });
-    Object.assign(job, { worker, id: fileName, name, fileName, size });
-    progressBox.hidden = false;
-    $('progress-label').textContent = 'Making the file';
-    cancelButton.hidden = false;
-    showProgress(0, size);
-    worker.onmessage = ({ data }) => {
-      if (job !== started || data.id !== started.id) {
-        return;
-      }
-      if (data.type === 'progress') {
-        showProgress(data.written, data.size);
-      } else if (data.type === 'done') {
-        endJob(`Done: ${bytesText(data.size)}.`, { keep: true });
-        offerFile(started);
-      } else if (data.type === 'error') {
-        endJob(failureText(data), { bar: 0 });
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      if (job === started) {
-        endJob(`Failed: the worker stopped (${event.message || 'an error'}).`, { bar: 0 });
-      }
-    };
-    worker.postMessage({ type: 'file', id: fileName, seed, rolls, folder: tablesFolder, name: fileName });
-    cancelButton.focus();
-  } catch (error) {
-    if (job === started) {
-      endJob(failureText(error), { bar: 0 });
-      progressBox.hidden = false;
-    }
-  }
-}
-
-// Offers the finished file `fileName` for download under `name`, and starts the download.
-async function offerFile({ name, fileName }) {
-  try {
-    const folder = await tablesDirectory();
-    const file = await (await folder.getFileHandle(fileName)).getFile();
-    await withdrawFile();
-    savedUrl = URL.createObjectURL(file);
-    savedName = fileName;
-    saveLink.href = savedUrl;
-    saveLink.download = name;
-    saveLink.textContent = `save ${name} again`;
-    saved.hidden = false;
-    saveLink.click();
-    saveLink.focus();
-  } catch (error) {
-    progressText.textContent = failureText(error);
-    removeTable(fileName);
-  }
-  showStorage();
-}
-
-function cancelDownload() {
-  if (!job) {
-    return;
-  }
-  endJob(`Cancelled at ${bytesText(progress.value)} of ${bytesText(job.size)}.`, { bar: 0 });
-  downloadButton.focus();
 }
 
 // Copies the rows shown, and says whether that worked.
@@ -327,6 +154,22 @@ async function copyPreview() {
     copyButton.textContent = 'Copy the rows shown';
   }, copied ? 2000 : 6000);
 }
+
+// The download of the whole table (download-job.js), of the table that the fields give: the
+// address is made that table's, and the table shown first where it is not.
+const download = createDownloadJob({
+  fieldsTable: async () => {
+    const seed = seedField.value;
+    const rolls = rollsField.value;
+    history.replaceState(null, '', tableAddress(seed, rolls));
+    if (!shown || shown.seed !== seed || shown.rolls !== rolls) {
+      if (!(await showTable(seed, rolls))) {
+        return null;
+      }
+    }
+    return shown;
+  },
+});
 
 // The whole table's rows: a view (table-view.js) that asks a worker of its own for the rows in
 // it, a "Go to roll" field, and the address's `at` (the roll whose row the view starts at), which
@@ -429,17 +272,8 @@ form.addEventListener('submit', async (event) => {
     summary.scrollIntoView({ block: 'nearest' });
   }
 });
-downloadButton.addEventListener('click', startDownload);
 gotoForm.addEventListener('submit', goToRoll);
-cancelButton.addEventListener('click', cancelDownload);
 copyButton.addEventListener('click', copyPreview);
-freeButton.addEventListener('click', freeStorage);
-addEventListener('pagehide', () => {
-  if (job) {
-    endJob('Cancelled: the page was left.', { bar: 0 });
-  }
-  withdrawFile();
-});
 
 $('needs-server').hidden = true;
 form.hidden = false;
@@ -449,12 +283,6 @@ if (parameters.has('seed') || parameters.has('rolls')) {
   rollsField.value = fieldText(parameters.get('rolls') ?? '');
 }
 showTable(seedField.value, rollsField.value, rollIndex(parameters.get('at') ?? '') ?? 0);
-removeTables().then(showStorage);
-document.addEventListener('visibilitychange', () => {
-  if (document.visibilityState === 'visible') {
-    removeTables(savedName ?? job?.fileName ?? null).then(showStorage);
-  }
-});
 if ('serviceWorker' in navigator) {
   // The version that the page's script was loaded with (its query) is the worker's too.
   navigator.serviceWorker.register(`sw.js${new URL(import.meta.url).search}`).catch(() => {});
