@@ -1,13 +1,15 @@
 // The page: reads the seed and the number of rolls from its fields (or from its address, so that
-// a link opens the same table), shows the header and every row (in a view that makes only the
-// rows on the screen), counts how often each sum came up, and makes the whole table into a file
-// for download, with progress and a way to cancel. Every table is made by a worker
-// (table-worker.js) with the program's own code, so the page never waits on it. The files that
-// downloads are made from are kept by table-files.js.
+// a link opens the same table), shows the table's header and summary, every row (in a view that
+// makes only the rows on the screen, table-view.js) with a "Go to roll" field, and copies the rows
+// shown. Every table is made by a worker (table-worker.js) with the program's own code, so the
+// page never waits on it. Beside it: the address and the link (table-address.js), the download
+// of the whole table and the storage line (download-job.js), and the count of the sums
+// (counts-panel.js).
 
 import { bytesText } from './bytes-text.js';
 import { createCountsPanel } from './counts-panel.js';
 import { createDownloadJob } from './download-job.js';
+import { createTableAddress, readAddress, rollIndex } from './table-address.js';
 import { createTableView } from './table-view.js';
 
 const previewRows = 0; // the header only: the rows are in the view (table-view.js)
@@ -20,7 +22,6 @@ const result = $('result');
 const summary = $('summary');
 const preview = $('preview');
 const copyButton = $('copy');
-const link = $('link');
 
 const workerUrl = new URL('table-worker.js', import.meta.url);
 const numberFormat = new Intl.NumberFormat('en');
@@ -30,12 +31,8 @@ let previewId = 0;
 let pendingPreview = null; // {id, resolve, reject}
 let shown = null; // the table shown: {seed, rolls, size, name, text}
 
-function tableAddress(seed, rolls, at) {
-  const address = new URL(location.href);
-  address.search = new URLSearchParams(at === undefined ? { seed, rolls } : { seed, rolls, at }).toString();
-  address.hash = '';
-  return address.href;
-}
+// The address and the "Link to this table" (table-address.js), which follow the table shown.
+const address = createTableAddress();
 
 // The worker that makes previews, started again after a failure.
 function startPreviewWorker() {
@@ -83,8 +80,7 @@ function clearTable(message) {
   shown = null;
   preview.textContent = '';
   summary.textContent = message;
-  link.hidden = true;
-  link.href = './';
+  address.hideLink();
   download.tableShown(null);
   copyButton.disabled = true;
   hideRows();
@@ -108,9 +104,8 @@ async function showTable(seed, rolls, at = 0) {
   const rollValue = rollsLine.split(' = ')[1] ?? '';
   shown = { seed, rolls, size, text, name: `dice-${seedValue}-${rollValue}.txt` };
   preview.textContent = text;
-  link.href = tableAddress(seed, rolls);
   showRows(seed, rolls, size === 0 ? 0 : Number(rollValue), at);
-  link.hidden = false;
+  address.showLink(seed, rolls, view.first);
   if (size === 0) {
     summary.textContent =
       'No table: the number of rolls reads as 0 or less (one that does not start with digits reads ' +
@@ -161,7 +156,7 @@ const download = createDownloadJob({
   fieldsTable: async () => {
     const seed = seedField.value;
     const rolls = rollsField.value;
-    history.replaceState(null, '', tableAddress(seed, rolls));
+    address.write(seed, rolls);
     if (!shown || shown.seed !== seed || shown.rolls !== rolls) {
       if (!(await showTable(seed, rolls))) {
         return null;
@@ -181,7 +176,6 @@ const rowsWorker = new Worker(workerUrl, { type: 'module' });
 let rowsId = 0;
 const rowsAsked = new Map(); // id: {resolve, reject}
 let viewed = null; // the table in the view: {seed, rolls}
-let addressTimer = null;
 
 rowsWorker.onmessage = ({ data }) => {
   const asked = rowsAsked.get(data.id);
@@ -215,27 +209,15 @@ const view = createTableView({
     if (!viewed) {
       return;
     }
-    const href = tableAddress(viewed.seed, viewed.rolls, first > 0 ? first * 10 : undefined);
-    link.href = href;
-    clearTimeout(addressTimer);
-    addressTimer = setTimeout(() => history.replaceState(null, '', href), 300);
+    address.follow(viewed.seed, viewed.rolls, first);
   },
 });
-
-// A roll index as the "Go to roll" field and `at` take it: digits alone (blanks around them
-// allowed); null for anything else.
-function rollIndex(text) {
-  return /^\s*\d+\s*$/.test(text) ? Number(text) : null;
-}
 
 // Shows the rows of the table of the texts `seed` and `rolls`, whose rounded count is `total` (0:
 // none), from the row that holds roll `at`, and counts its sums.
 function showRows(seed, rolls, total, at) {
   viewed = { seed, rolls };
   view.show(total / 10, Math.floor(at / 10));
-  if (view.first > 0) {
-    link.href = tableAddress(seed, rolls, view.first * 10);
-  }
   $('view').hidden = total === 0;
   gotoForm.hidden = total === 0;
   counts.show(seed, rolls, total);
@@ -259,15 +241,9 @@ function goToRoll(event) {
   view.goTo(Math.floor(at / 10));
 }
 
-// The text of a link's value as a field holds it: a line break, which a text field drops, becomes
-// a blank, which ends a number as the line break does for the program.
-function fieldText(value) {
-  return value.replace(/\r\n|[\r\n]/g, ' ');
-}
-
 form.addEventListener('submit', async (event) => {
   event.preventDefault();
-  history.replaceState(null, '', tableAddress(seedField.value, rollsField.value));
+  address.write(seedField.value, rollsField.value);
   if (await showTable(seedField.value, rollsField.value)) {
     summary.scrollIntoView({ block: 'nearest' });
   }
@@ -277,12 +253,12 @@ copyButton.addEventListener('click', copyPreview);
 
 $('needs-server').hidden = true;
 form.hidden = false;
-const parameters = new URLSearchParams(location.search);
-if (parameters.has('seed') || parameters.has('rolls')) {
-  seedField.value = fieldText(parameters.get('seed') ?? '');
-  rollsField.value = fieldText(parameters.get('rolls') ?? '');
+const opened = readAddress();
+if (opened.seed !== null) {
+  seedField.value = opened.seed;
+  rollsField.value = opened.rolls;
 }
-showTable(seedField.value, rollsField.value, rollIndex(parameters.get('at') ?? '') ?? 0);
+showTable(seedField.value, rollsField.value, opened.at);
 if ('serviceWorker' in navigator) {
   // The version that the page's script was loaded with (its query) is the worker's too.
   navigator.serviceWorker.register(`sw.js${new URL(import.meta.url).search}`).catch(() => {});
