@@ -322,6 +322,11 @@ for (const name of browsersTested) {
         button.click();
       });
       await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
+      // Another table shown meanwhile offers no second download.
+      await page.$eval('#rolls', (input) => (input.value = '2147483630'));
+      await page.click('#show');
+      await shown(page, server.url, '1', '2147483630');
+      assert.equal(await page.$eval('#download', (button) => button.disabled), true, 'one download at a time');
       await page.click('#cancel');
       await jobEnd(page);
       await waitFor(async () => (await privateFiles(page)).length === 0);
@@ -349,8 +354,10 @@ for (const name of browsersTested) {
         download: document.getElementById('download').disabled,
         copy: document.getElementById('copy').disabled,
         link: document.getElementById('link').hidden,
+        view: document.getElementById('view').hidden,
+        counts: document.getElementById('counts').hidden,
       }));
-      const cleared = { preview: '', download: true, copy: true, link: true };
+      const cleared = { preview: '', download: true, copy: true, link: true, view: true, counts: true };
       assert.deepEqual(state, cleared, 'nothing of the old table stays');
 
       // On a phone's screen, Enter brings the table into view.

@@ -1,0 +1,221 @@
+// The download of the whole table: the button "Download the whole table" makes the table into a
+// file in a worker of its own (table-worker.js writes it into the private file system that
+// table-files.js keeps), with progress and a Cancel button, then offers the file, and keeps
+// offering it ("save it again") until another file or the tab's end withdraws it. One job at a
+// time, claimed on the click. Also the storage line: how much the page's table files take in this
+// browser, with the button that frees it.
+
+import { bytesText } from './bytes-text.js';
+import {
+  newTableFile,
+  removeTable,
+  removeTables,
+  storageRefusal,
+  tablesDirectory,
+  tablesFolder,
+  tablesSize,
+} from './table-files.js';
+
+const workerUrl = new URL('table-worker.js', import.meta.url);
+
+// What to say when making the file failed with `error` ({name, message}).
+function failureText(error) {
+  const refusal = storageRefusal(error);
+  return refusal ? `Failed: ${refusal}` : `Failed: ${error.message}`;
+}
+
+// Makes the download on the page's elements. `fieldsTable()` resolves to the table that the
+// fields give, once it is shown ({seed, rolls, size, name}: the texts of the seed and the rolls,
+// the file's size and name), or to null where none could be shown. Returns what the page tells
+// the download: `tableShown(table)`, the table shown now (null: none), which the button downloads.
+export function createDownloadJob({ fieldsTable }) {
+  const $ = (id) => document.getElementById(id);
+  const downloadButton = $('download');
+  const progressBox = $('progress-box');
+  const progressLabel = $('progress-label');
+  const progress = $('progress');
+  const progressText = $('progress-text');
+  const cancelButton = $('cancel');
+  const saved = $('saved');
+  const saveLink = $('save');
+  const storageBox = $('storage');
+  const storageText = $('storage-text');
+  const freeButton = $('free-storage');
+
+  let shown = null; // the table shown: {seed, rolls, size, name}
+  let job = null; // the file being made, from the click on: {worker, id, name, fileName, size}
+  let savedUrl = null;
+  let savedName = null; // the file offered by "save it again"
+
+  // The button downloads the table shown, if it has rolls, once no file is being made.
+  function updateButton() {
+    downloadButton.disabled = job !== null || !shown || shown.size === 0;
+  }
+
+  // Shows how much the page's table files take in this browser, with the button that frees it.
+  async function showStorage() {
+    const { own, others } = await tablesSize();
+    storageBox.hidden = own + others === 0;
+    storageText.textContent =
+      `The page keeps ${bytesText(own + others)} of table files in this browser` +
+      (others ? ` (${bytesText(others)} of them for its other open tabs, which keep theirs)` : '') +
+      '.';
+  }
+
+  // Takes back the file offered for "save it again", and removes it.
+  async function withdrawFile() {
+    saved.hidden = true;
+    if (savedUrl) {
+      URL.revokeObjectURL(savedUrl);
+      savedUrl = null;
+    }
+    const name = savedName;
+    savedName = null;
+    if (name) {
+      await removeTable(name);
+    }
+  }
+
+  async function freeStorage() {
+    await withdrawFile();
+    await removeTables(job?.fileName ?? null);
+    await showStorage();
+  }
+
+  function showProgress(written, size) {
+    progress.max = Math.max(size, 1);
+    progress.value = written;
+    const percent = size ? Math.floor((written / size) * 100) : 100;
+    progressText.textContent = `${bytesText(written)} of ${bytesText(size)} (${percent}%)`;
+  }
+
+  // Ends the job: its worker, its file unless `keep`, and the progress shown. `message` says how
+  // it ended; `bar` is where the progress bar is left.
+  function endJob(message, { keep = false, bar = progress.value } = {}) {
+    const ended = job;
+    job = null;
+    ended.worker?.terminate();
+    if (!keep && ended.fileName) {
+      removeTable(ended.fileName).then(showStorage);
+    }
+    progressLabel.textContent = 'The file';
+    cancelButton.hidden = true;
+    updateButton();
+    progress.value = bar;
+    progressText.textContent = message;
+    return ended;
+  }
+
+  // Makes the file of the table that the fields give and offers it. The job is taken at once, so
+  // that a second click (or Enter held down) while the first is starting does nothing.
+  async function startDownload() {
+    if (job) {
+      return;
+    }
+    job = { worker: null, fileName: null, size: 0 };
+    const started = job;
+    downloadButton.disabled = true;
+    try {
+      const table = await fieldsTable();
+      if (!table || table.size === 0 || job !== started) {
+        if (job === started) {
+          job = null;
+          updateButton();
+        }
+        return;
+      }
+      await withdrawFile();
+      if (job !== started) {
+        return; // cancelled meanwhile
+      }
+      const { seed, rolls, size, name } = table;
+      const fileName = await newTableFile(name);
+      const worker = new Worker(workerUrl, { type: 'module' });
+      Object.assign(job, { worker, id: fileName, name, fileName, size });
+      progressBox.hidden = false;
+      progressLabel.textContent = 'Making the file';
+      cancelButton.hidden = false;
+      showProgress(0, size);
+      worker.onmessage = ({ data }) => {
+        if (job !== started || data.id !== started.id) {
+          return;
+        }
+        if (data.type === 'progress') {
+          showProgress(data.written, data.size);
+        } else if (data.type === 'done') {
+          endJob(`Done: ${bytesText(data.size)}.`, { keep: true });
+          offerFile(started);
+        } else if (data.type === 'error') {
+          endJob(failureText(data), { bar: 0 });
+        }
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        if (job === started) {
+          endJob(`Failed: the worker stopped (${event.message || 'an error'}).`, { bar: 0 });
+        }
+      };
+      worker.postMessage({ type: 'file', id: fileName, seed, rolls, folder: tablesFolder, name: fileName });
+      cancelButton.focus();
+    } catch (error) {
+      if (job === started) {
+        endJob(failureText(error), { bar: 0 });
+        progressBox.hidden = false;
+      }
+    }
+  }
+
+  // Offers the finished file `fileName` for download under `name`, and starts the download.
+  async function offerFile({ name, fileName }) {
+    try {
+      const folder = await tablesDirectory();
+      const file = await (await folder.getFileHandle(fileName)).getFile();
+      await withdrawFile();
+      savedUrl = URL.createObjectURL(file);
+      savedName = fileName;
+      saveLink.href = savedUrl;
+      saveLink.download = name;
+      saveLink.textContent = `save ${name} again`;
+      saved.hidden = false;
+      saveLink.click();
+      saveLink.focus();
+    } catch (error) {
+      progressText.textContent = failureText(error);
+      removeTable(fileName);
+    }
+    showStorage();
+  }
+
+  function cancelDownload() {
+    if (!job) {
+      return;
+    }
+    endJob(`Cancelled at ${bytesText(progress.value)} of ${bytesText(job.size)}.`, { bar: 0 });
+    downloadButton.focus();
+  }
+
+  downloadButton.addEventListener('click', startDownload);
+  cancelButton.addEventListener('click', cancelDownload);
+  freeButton.addEventListener('click', freeStorage);
+  addEventListener('pagehide', () => {
+    if (job) {
+      endJob('Cancelled: the page was left.', { bar: 0 });
+    }
+    withdrawFile();
+  });
+  // The files of this tab that it no longer offers, and those of closed tabs, go when the page
+  // opens and whenever it is seen again.
+  removeTables().then(showStorage);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') {
+      removeTables(savedName ?? job?.fileName ?? null).then(showStorage);
+    }
+  });
+
+  return {
+    tableShown(table) {
+      shown = table;
+      updateButton();
+    },
+  };
+}
