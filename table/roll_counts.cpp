@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "table/roll_table.h"
 #include "random/mersenne_twister.h"
+#include "table/roll_table.h"
 
 namespace dice {
 namespace {
