@@ -6,6 +6,7 @@
 // downloads are made from are kept by table-files.js.
 
 import { bytesText } from './bytes-text.js';
+import { startTableWorker } from './page-version.js';
 import { showCounts } from './sum-chart.js';
 import { createTableView } from './table-view.js';
 import {
@@ -40,7 +41,6 @@ const storageBox = $('storage');
 const storageText = $('storage-text');
 const freeButton = $('free-storage');
 
-const workerUrl = new URL('table-worker.js', import.meta.url);
 const numberFormat = new Intl.NumberFormat('en');
 
 let previewWorker = null;
@@ -60,7 +60,7 @@ function tableAddress(seed, rolls, at) {
 
 // The worker that makes previews, started again after a failure.
 function startPreviewWorker() {
-  previewWorker = new Worker(workerUrl, { type: 'module' });
+  previewWorker = startTableWorker();
   previewWorker.onmessage = ({ data }) => {
     if (!pendingPreview || data.id !== pendingPreview.id) {
       return; // an answer to a request that a later one replaced
@@ -237,7 +237,7 @@ async function startDownload() {
     }
     const { size, name } = shown;
     const fileName = await newTableFile(name);
-    const worker = new Worker(workerUrl, { type: 'module' });
+    const worker = startTableWorker();
     Object.assign(job, { worker, id: fileName, name, fileName, size });
     progressBox.hidden = false;
     $('progress-label').textContent = 'Making the file';
@@ -334,7 +334,7 @@ async function copyPreview() {
 
 const gotoForm = $('goto-form');
 const gotoField = $('goto');
-const rowsWorker = new Worker(workerUrl, { type: 'module' });
+const rowsWorker = startTableWorker();
 let rowsId = 0;
 const rowsAsked = new Map(); // id: {resolve, reject}
 let viewed = null; // the table in the view: {seed, rolls}
@@ -442,7 +442,7 @@ function startCount(seed, rolls, total) {
   if (total === 0) {
     return;
   }
-  const worker = new Worker(workerUrl, { type: 'module' });
+  const worker = startTableWorker();
   const id = ++countId;
   counting = { worker, id };
   countProgress.max = total;
@@ -521,7 +521,3 @@ document.addEventListener('visibilitychange', () => {
     removeTables(savedName ?? job?.fileName ?? null).then(showStorage);
   }
 });
-if ('serviceWorker' in navigator) {
-  // The version that the page's script was loaded with (its query) is the worker's too.
-  navigator.serviceWorker.register(`sw.js${new URL(import.meta.url).search}`).catch(() => {});
-}
