@@ -63,10 +63,13 @@ unversioned() {
 # The inline script of index.html (the text between `<script>` and `</script>`, each alone on its
 # line) must be the one that the page's content policy allows by its hash.
 check_inline_script() {
-  local file=$1 code hex hash
+  local file=$1 code hex bytes='' i hash
   code=$(sed -n '/^<script>$/,/^<\/script>$/{/^<\/\?script>$/d;p}' "$file")
   hex=$(printf '\n%s\n' "$code" | sha256sum | cut -d' ' -f1)
-  hash=$(printf "$(sed 's/../\\x&/g' <<<"$hex")" | base64)
+  for ((i = 0; i < ${#hex}; i += 2)); do
+    bytes+="\\x${hex:i:2}"
+  done
+  hash=$(printf '%b' "$bytes" | base64)
   if ! grep -qF "'sha256-$hash'" "$file"; then
     echo "$file: its content policy does not allow its inline script, whose hash is 'sha256-$hash'" >&2
     exit 1
@@ -87,7 +90,10 @@ stamp() {
     fi
     old=$found
   fi
-  [ -f "$folder/index.html" ] && [ -f "$folder/sw.js" ] || { echo "$folder holds no index.html and sw.js" >&2; exit 1; }
+  if [ ! -f "$folder/index.html" ] || [ ! -f "$folder/sw.js" ]; then
+    echo "$folder holds no index.html and sw.js" >&2
+    exit 1
+  fi
   if [ -z "$old" ]; then
     # A page just copied: everything but index.html, sw.js and the license goes into the folder.
     old=0000000000000000
