@@ -55,24 +55,24 @@ async function digestOf(files) {
   return Array.from(hash, (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
+// Each answer's body is read as soon as it comes: a browser has a few connections to a server, and
+// an answer it cannot keep in its HTTP cache (Cache-Control: no-store) holds its connection until
+// its body is read, so waiting for all answers before reading any would wait for ever.
 async function storeVersion() {
-  const responses = await Promise.all(
+  const files = await Promise.all(
     pageFiles.map(async (name) => {
       const response = await fetch(new URL(name, scope), { cache: 'reload' });
       if (!response.ok) {
         throw new Error(`${name}: ${response.status}`);
       }
-      return response;
+      return { name, response, bytes: await response.clone().arrayBuffer() };
     }),
-  );
-  const files = await Promise.all(
-    responses.map(async (response, i) => ({ name: pageFiles[i], bytes: await response.clone().arrayBuffer() })),
   );
   if ((await digestOf(files)) !== digest) {
     throw new Error('the files served are not those of this version');
   }
   const cache = await caches.open(cacheName);
-  await Promise.all(responses.map((response, i) => cache.put(new URL(pageFiles[i], scope), response)));
+  await Promise.all(files.map(({ name, response }) => cache.put(new URL(name, scope), response)));
 }
 
 self.addEventListener('install', (event) => {

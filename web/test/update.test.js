@@ -102,7 +102,9 @@ function makeBuild(folder, mark) {
     }
   }
   execFileSync('bash', [stamp, '--stamp', folder]);
-  const version = filesUnder(folder).find((path) => /^[0-9a-f]{16}\//.test(path)).slice(0, 16);
+  const version = filesUnder(folder)
+    .find((path) => /^[0-9a-f]{16}\//.test(path))
+    .slice(0, 16);
   return { folder, version, keys: keys.sort() };
 }
 
@@ -362,7 +364,11 @@ for (const name of browsersTested) {
           server = null;
           for (const address of [page.url(), `${page.url().split('?')[0]}?seed=7&rolls=20`]) {
             await page.goto(address);
-            assert.deepEqual(await running(page, builds.B), whole(builds.B, 'B'), `offline at ${address}, the last version`);
+            assert.deepEqual(
+              await running(page, builds.B),
+              whole(builds.B, 'B'),
+              `offline at ${address}, the last version`,
+            );
           }
           assert.deepEqual(await cachesHold(page, builds.B), addresses(builds.B, page.url()), 'one copy of each file');
         } finally {
@@ -373,47 +379,68 @@ for (const name of browsersTested) {
       });
     }
 
-    test('a tab opened before an update keeps running its own version, whole: its download is made by it', async () => {
-      const site = newSite();
-      publish(builds.A, site, fileTime);
-      const browser = await launch(name);
-      const server = await pythonServer(site);
-      try {
-        const old = await newTab(browser);
-        await old.goto(`${server.url}?seed=3&rolls=1000`);
-        assert.deepEqual(await running(old, builds.A), whole(builds.A, 'A'));
-        await cachesHold(old, builds.A);
-        const workerFiles = await old.evaluate(() => Object.keys(window.workersStarted[0].marks).sort());
+    // With a server whose files browsers keep nothing of, only the service worker's cache of the
+    // old version can give the old tab its files.
+    for (const [serverName, start] of [
+      ['python3 -m http.server', pythonServer],
+      ['a server that lets browsers keep nothing', noStoreServer],
+    ]) {
+      test(`a tab opened before an update keeps running its own version, whole: its download is made by it (${serverName})`, async () => {
+        const site = newSite();
+        publish(builds.A, site, fileTime);
+        const browser = await launch(name);
+        const server = await start(site);
+        try {
+          const old = await newTab(browser);
+          await old.goto(`${server.url}?seed=3&rolls=1000`);
+          assert.deepEqual(await running(old, builds.A), whole(builds.A, 'A'));
+          await cachesHold(old, builds.A);
+          const workerFiles = await old.evaluate(() => Object.keys(window.workersStarted[0].marks).sort());
 
-        publish(builds.B, site, laterTime);
-        const fresh = await newTab(browser);
-        await fresh.goto(server.url);
-        assert.deepEqual(await running(fresh, builds.B), whole(builds.B, 'B'));
-        await activeIs(fresh, builds.B);
-        const kept = await fresh.evaluate(() => caches.keys());
-        assert.deepEqual(kept.sort(), [`dice-page-${builds.A.version}`, `dice-page-${builds.B.version}`].sort(), 'the old version is kept for its tab');
+          publish(builds.B, site, laterTime);
+          const fresh = await newTab(browser);
+          await fresh.goto(server.url);
+          assert.deepEqual(await running(fresh, builds.B), whole(builds.B, 'B'));
+          await activeIs(fresh, builds.B);
+          const kept = await fresh.evaluate(() => caches.keys());
+          assert.deepEqual(
+            kept.sort(),
+            [`dice-page-${builds.A.version}`, `dice-page-${builds.B.version}`].sort(),
+            'the old version is kept for its tab',
+          );
 
-        await old.bringToFront();
-        await old.click('#download');
-        assert.match(await jobEnd(old), /^Done/);
-        const made = await old.evaluate(() => window.workersStarted.find((worker) => worker.jobs.includes('file')).marks);
-        assert.deepEqual(made, Object.fromEntries(workerFiles.map((key) => [key, 'A'])), 'the file is made by the old version, whole');
-        const files = await privateFiles(old);
-        assert.equal(files.length, 1, `one file: ${files.map((file) => file.path)}`);
-        assert.match(files[0].path, /^tables\/[^/]+$/, 'in the page\'s folder');
-        const expected = execFileSync(native, ['3', '1000']).toString('latin1');
-        assert.equal(await privateFile(old, files[0].path), expected, 'the table');
-        assert.equal(await old.$eval('#new-version', (note) => note.hidden), true, 'nothing to reload');
+          await old.bringToFront();
+          await old.click('#download');
+          assert.match(await jobEnd(old), /^Done/);
+          const made = await old.evaluate(
+            () => window.workersStarted.find((worker) => worker.jobs.includes('file')).marks,
+          );
+          assert.deepEqual(
+            made,
+            Object.fromEntries(workerFiles.map((key) => [key, 'A'])),
+            'the file is made by the old version, whole',
+          );
+          const files = await privateFiles(old);
+          assert.equal(files.length, 1, `one file: ${files.map((file) => file.path)}`);
+          assert.match(files[0].path, /^tables\/[^/]+$/, "in the page's folder");
+          const expected = execFileSync(native, ['3', '1000']).toString('latin1');
+          assert.equal(await privateFile(old, files[0].path), expected, 'the table');
+          assert.equal(await old.$eval('#new-version', (note) => note.hidden), true, 'nothing to reload');
 
-        await old.close();
-        const next = await newTab(browser);
-        await next.goto(server.url);
-        assert.deepEqual(await cachesHold(next, builds.B), addresses(builds.B, server.url), 'once its tab is gone, the old version goes');
-      } finally {
-        await server.close();
-        await browser.close();
-      }
-    });
+          await old.close();
+          const next = await newTab(browser);
+          await next.goto(server.url);
+          assert.deepEqual(
+            await cachesHold(next, builds.B),
+            addresses(builds.B, server.url),
+            'once its tab is gone, the old version goes',
+          );
+        } finally {
+          await server.close();
+          await browser.close();
+        }
+      });
+    }
 
     test('without a service worker, a tab whose version is gone from the server says so, and loads the new one whole', async () => {
       const site = newSite();
