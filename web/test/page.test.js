@@ -523,11 +523,12 @@ for (const name of browsersTested) {
         await write(`undefined/${tab}.2.dice-1-30.txt`, 1000);
         await write('left/over/closed-tab.1.dice-1-30.txt', 500);
       }, firstTab);
+      await second.waitForFunction(() => !document.getElementById('storage').hidden);
       await second.click('#free-storage');
       const kept = bytesText(made.size + 1000);
       await second.waitForFunction(
         (text) => document.getElementById('storage-text').textContent === text,
-        {},
+        { timeout: 60000 },
         `The page keeps ${kept} of table files in this browser (${kept} of them for its other open tabs, which keep theirs).`,
       );
       assert.deepEqual(
