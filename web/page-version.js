@@ -7,7 +7,9 @@
 //   worker (sw.js) from deleting that version's cache while the tab is open, so the tab's workers
 //   and modules keep coming from its own version after a new one is installed;
 // - registers the service worker (with the version as its query, so that a new version is a new
-//   worker's address) and asks it to delete the caches of versions that no tab runs any more;
+//   worker's address) and asks it to delete the caches of versions that no tab runs any more: now,
+//   and again each time that the last tab of a version whose cache is still there goes (its lock
+//   is free then), so that the files of a version go once none of its tabs is open;
 // - starts the page's workers, and where one fails to start or reports an error, looks whether the
 //   server still has this version's files: where it no longer does (a new version replaced them,
 //   and there is no service worker to keep them, as on a first visit or in a browser without one),
@@ -21,17 +23,36 @@ export const pageVersion = /^[0-9a-f]{16}$/.test(folder) ? folder : null;
 
 const workerUrl = new URL('table-worker.js', import.meta.url);
 
+const lockPrefix = 'dice-page-version-'; // as sw.js names them
+const cachePrefix = 'dice-page-';
+
 if (pageVersion && navigator.locks) {
-  navigator.locks
-    .request(`dice-page-version-${pageVersion}`, { mode: 'shared' }, () => new Promise(() => {}))
+  navigator.locks.request(lockPrefix + pageVersion, { mode: 'shared' }, () => new Promise(() => {})).catch(() => {});
+}
+
+function removeOldVersions() {
+  return navigator.serviceWorker.ready
+    .then((registration) => registration.active?.postMessage({ type: 'remove-old-versions' }))
     .catch(() => {});
 }
 
 if (pageVersion && 'serviceWorker' in navigator) {
   navigator.serviceWorker.register(new URL(`../sw.js?v=${pageVersion}`, import.meta.url)).catch(() => {});
-  navigator.serviceWorker.ready
-    .then((registration) => registration.active?.postMessage({ type: 'remove-old-versions' }))
-    .catch(() => {});
+  removeOldVersions();
+  if (navigator.locks && globalThis.caches) {
+    // Each other version's lock is asked for: granted once no tab of that version is open.
+    caches
+      .keys()
+      .then((names) => {
+        for (const name of names) {
+          const version = name.slice(cachePrefix.length);
+          if (name.startsWith(cachePrefix) && version !== pageVersion) {
+            navigator.locks.request(lockPrefix + version, removeOldVersions).catch(() => {});
+          }
+        }
+      })
+      .catch(() => {});
+  }
 }
 
 let looking = null;

@@ -16,10 +16,11 @@
 // Installing stores the whole file set, fetched past the HTTP cache, in a cache named for the
 // version, and checks the contents against `digest`: a set that does not match (the server changed
 // files while they were fetched) is not installed. Each tab holds a shared Web Lock named for its
-// version for as long as it is open (page-version.js); activating, and each page that loads (by a
-// message), deletes the caches of other versions whose lock is free, so a version's files are kept
-// while a tab of it is open and one copy is kept once none is. Nothing is stored while answering,
-// so a full storage never changes what is served.
+// version for as long as it is open (page-version.js), and so does this worker while it installs;
+// activating, and a message from a page (which it sends when it loads, and when the last tab of
+// another version has gone), deletes the caches of the versions that no tab runs and no worker of
+// the page's is, so a version's files are kept while a tab of it is open and one copy is kept once
+// none is. Nothing is stored while answering, so a full storage never changes what is served.
 
 const digest = 'unstamped';
 const pageFiles = [];
@@ -80,7 +81,8 @@ self.addEventListener('install', (event) => {
     (async () => {
       const had = await caches.has(cacheName); // kept for a tab of this version: it stays
       try {
-        await storeVersion();
+        const locks = self.navigator.locks;
+        await (locks ? locks.request(lockPrefix + version, { mode: 'shared' }, storeVersion) : storeVersion());
       } catch (error) {
         if (!had) {
           await caches.delete(cacheName);
@@ -92,19 +94,25 @@ self.addEventListener('install', (event) => {
   );
 });
 
-// Deletes the caches of the versions other than this worker's that no open tab runs. Not while
-// another worker is being installed or waits: its version's cache is not a tab's yet.
+// The version of the service worker `worker` (its address's query), or null.
+function versionOf(worker) {
+  return worker ? new URL(worker.scriptURL).searchParams.get('v') : null;
+}
+
+// Deletes the caches of the versions that no open tab runs (their lock is free) and that are not
+// this worker's nor any other worker's of the page's (being installed, installed or active). The
+// caches are listed first: a version whose cache is listed is, when the rest is looked up, that of
+// a tab, or of a worker that holds its lock while it installs, or that has installed it.
 async function removeOldVersions() {
-  if (self.registration.installing || self.registration.waiting) {
-    return;
-  }
-  const { held = [] } = (await self.navigator.locks?.query()) ?? {};
-  const open = new Set(held.map((lock) => lock.name));
   const names = await caches.keys();
-  const old = names.filter(
-    (name) =>
-      name.startsWith(cachePrefix) && name !== cacheName && !open.has(lockPrefix + name.slice(cachePrefix.length)),
-  );
+  const { held = [] } = (await self.navigator.locks?.query()) ?? {};
+  const { installing, waiting, active } = self.registration;
+  const kept = new Set([
+    version,
+    ...held.filter((lock) => lock.name.startsWith(lockPrefix)).map((lock) => lock.name.slice(lockPrefix.length)),
+    ...[installing, waiting, active].map(versionOf),
+  ]);
+  const old = names.filter((name) => name.startsWith(cachePrefix) && !kept.has(name.slice(cachePrefix.length)));
   await Promise.all(old.map((name) => caches.delete(name)));
 }
 

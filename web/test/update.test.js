@@ -246,14 +246,30 @@ function whole(build, mark) {
 // nothing else; resolves to the addresses that its cache holds.
 async function cachesHold(page, build) {
   const name = `dice-page-${build.version}`;
-  await page.waitForFunction(
-    async (cache) => {
-      const names = await caches.keys();
-      return names.length === 1 && names[0] === cache && navigator.serviceWorker.controller !== null;
-    },
-    { timeout: 60000 },
-    name,
-  );
+  await page
+    .waitForFunction(
+      async (cache) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === cache && navigator.serviceWorker.controller !== null;
+      },
+      { timeout: 60000 },
+      name,
+    )
+    .catch(async (error) => {
+      const state = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const worker = (which) => registration?.[which] && `${registration[which].scriptURL} ${registration[which].state}`;
+        return JSON.stringify({
+          caches: await caches.keys(),
+          controller: navigator.serviceWorker.controller?.scriptURL ?? null,
+          installing: worker('installing'),
+          waiting: worker('waiting'),
+          active: worker('active'),
+          locks: (await navigator.locks.query()).held.map((lock) => lock.name),
+        });
+      });
+      throw new Error(`${error.message}: not ${name} alone: ${state}`);
+    });
   return page.evaluate(async (cache) => {
     const requests = await (await caches.open(cache)).keys();
     return requests.map((request) => request.url).sort();
