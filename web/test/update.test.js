@@ -444,10 +444,9 @@ for (const name of browsersTested) {
           assert.equal(await old.$eval('#new-version', (note) => note.hidden), true, 'nothing to reload');
 
           await old.close();
-          const next = await newTab(browser);
-          await next.goto(server.url);
+          // Nothing else loads: the tab of the new version sees the old one's last tab go.
           assert.deepEqual(
-            await cachesHold(next, builds.B),
+            await cachesHold(fresh, builds.B),
             addresses(builds.B, server.url),
             'once its tab is gone, the old version goes',
           );
