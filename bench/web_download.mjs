@@ -4,7 +4,9 @@
 // download complete (the table made into the site's private file system, then copied into the
 // downloads folder); the time when the file was made (the progress bar at its end) is reported
 // too. Memory: the proportional set size (PSS) of all the browser's processes, summed, sampled
-// every 50 ms; the peak during the download is set against the peak in the second before it.
+// every 50 ms; the peak during the download is set against the peak in the second before it. The
+// page's main thread: its longest task (Chromium's long-task entries, of 50 ms and more) from the
+// click until the file is made, which shows whether the page answers the user while it works.
 // Every downloaded file is compared with the native program's, by size and checksum.
 //
 //   node bench/web_download.mjs NATIVE PAGE_FOLDER [ROLLS [RUNS]]
@@ -120,6 +122,14 @@ session.on('Browser.downloadProgress', ({ guid, state }) => {
 const address = new URL(server.url);
 address.search = new URLSearchParams({ seed, rolls }).toString();
 const page = await browser.newPage();
+await page.evaluateOnNewDocument(() => {
+  window.longTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      window.longTasks.push(entry.duration);
+    }
+  }).observe({ type: 'longtask', buffered: true });
+});
 
 async function browserRun() {
   await page.goto(address.href); // a new load removes the page's earlier files
@@ -130,6 +140,7 @@ async function browserRun() {
   const before = stopBefore();
   const stopDuring = sampleMemory(pid);
   const done = new Promise((r) => (completed = r));
+  await page.evaluate(() => (window.longTasks = []));
   const start = process.hrtime.bigint();
   await page.click('#download');
   await page.waitForFunction(
@@ -137,10 +148,11 @@ async function browserRun() {
     { timeout: 0, polling: 20 },
   );
   const made = Number(process.hrtime.bigint() - start) / 1e9;
+  const longest = Math.max(0, ...(await page.evaluate(() => window.longTasks)));
   const guid = await done;
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
   const during = stopDuring();
-  return { seconds, made, before, during, file: join(downloads, guid) };
+  return { seconds, made, longest, before, during, file: join(downloads, guid) };
 }
 
 const rows = [];
@@ -167,7 +179,8 @@ for (let run = 0; run < runs; run++) {
     `run ${row.run}: native ${row.native.toFixed(2)} s, page ${row.seconds.toFixed(2)} s ` +
       `(file made in ${row.made.toFixed(2)} s), ratio ${(row.seconds / row.native).toFixed(2)}; ` +
       `browser memory ${(row.before / MiB).toFixed(0)} MiB before, peak ${(row.during / MiB).toFixed(0)} MiB ` +
-      `(+${((row.during - row.before) / MiB).toFixed(0)} MiB); same bytes: ${row.same}`,
+      `(+${((row.during - row.before) / MiB).toFixed(0)} MiB); longest main-thread task ` +
+      `${row.longest > 0 ? `${row.longest.toFixed(0)} ms` : 'under 50 ms'}; same bytes: ${row.same}`,
   );
 }
 await browser.close();
@@ -178,12 +191,14 @@ const nativeMedian = median(rows.map((row) => row.native));
 const pageMedian = median(rows.map((row) => row.seconds));
 const madeMedian = median(rows.map((row) => row.made));
 const growth = Math.max(...rows.map((row) => row.during - row.before));
+const longest = Math.max(...rows.map((row) => row.longest));
 console.log(
   `${rolls} rolls (${(nativeSize / 1e9).toFixed(2)} GB), medians of ${runs}: native to a file ` +
     `${nativeMedian.toFixed(2)} s; page in Chromium ${pageMedian.toFixed(2)} s ` +
     `(${(pageMedian / nativeMedian).toFixed(2)} times; the file made in ${madeMedian.toFixed(2)} s, ` +
     `${(madeMedian / nativeMedian).toFixed(2)} times); browser memory at most ${(growth / MiB).toFixed(0)} MiB ` +
-    `above its peak before`,
+    `above its peak before; the page's longest main-thread task while the file was made ` +
+    `${longest > 0 ? `${longest.toFixed(0)} ms` : 'under 50 ms'} (goal: under 100 ms)`,
 );
 if (!rows.every((row) => row.same === true)) {
   console.error('a downloaded file differs from the native program\'s');

@@ -181,13 +181,20 @@ check_cases
 # program prints.
 unzip -q "$folder/dice-$version-web.zip" -d "$work/web"
 page=$work/web/dice-$version-web
-# The page's files are those that its service worker lists (scripts/web_page.sh writes the list).
-files=$(sed -n "s/^const pageFiles = \[\(.*\)\];$/\1/p" "$page/sw.js" 2>/dev/null | tr -d "' " | tr , ' ')
-for file in index.html app.js sw.js LICENSE $files; do
+# The page's files are in one folder named for its version, but index.html, the service worker and
+# the license; the files are those that the service worker lists (scripts/web_page.sh writes the
+# list), no more and no fewer.
+page_version=$(cd "$page" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n')
+[[ $page_version =~ ^[0-9a-f]{16}$ ]] || fail "dice-$version-web.zip holds no one version folder: $page_version"
+listed=$(sed -n "s/^const pageFiles = \[\(.*\)\];$/\1/p" "$page/sw.js" 2>/dev/null | tr -d "' " | tr , '\n' |
+  LC_ALL=C sort)
+held=$(cd "$page" && find . -type f ! -path ./sw.js ! -path ./LICENSE -printf '%P\n' | LC_ALL=C sort)
+[ "$listed" = "$held" ] || fail "dice-$version-web.zip holds other files than its service worker lists"
+for file in index.html sw.js LICENSE "$page_version/app.js"; do
   [ -f "$page/$file" ] || fail "dice-$version-web.zip lacks $file"
 done
 for file in dice_table.wasm dice-table.js wasi-imports.js; do
-  cmp -s "$page/$file" "$work/node/package/lib/$file" ||
+  cmp -s "$page/$page_version/$file" "$work/node/package/lib/$file" ||
     fail "the page holds another $file than the Node package"
 done
 echo "== dice-$version-web.zip, served, in Chromium"

@@ -3,9 +3,10 @@
 # Chromium and Firefox (Debian's chromium and firefox-esr, driven by the puppeteer-core that
 # web/test/package-lock.json pins) against the native program (web/test/page.test.js): the
 # preview and the downloaded file on the shared output cases, the link, the keyboard alone, copy,
-# the progress bar and cancel, one job at a time, the table files kept while a tab offers them,
-# errors said plainly, accessibility (axe-core), no long main-thread task while a 20M-roll table is
-# made, offline use and the note shown from a file; that a new version reaches the browser whole
+# the progress bar and cancel, one job at a time, the table files kept while a tab offers them (in
+# any folder), errors said plainly, the worker's refusal of a job it does not understand,
+# accessibility (axe-core), tables made in workers only, offline use and the note shown from a
+# file; that a new version reaches every tab whole and a tab opened before it keeps its own
 # (web/test/update.test.js); the view of every row and the count of the sums (web/test/view.test.js)
 # (scripts/web_test.sh). Also checks that the page names no other
 # site. Installs what is missing. Arguments go to both cmake configurations.

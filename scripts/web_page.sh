@@ -5,10 +5,16 @@
 # ZIP, also packs FOLDER into that .zip, under FOLDER's name, reproducibly: the files in one order,
 # with the same modes and the date of the other downloads (see source_date_epoch below).
 #
-# The service worker's list of the page's files, and the version it keeps them under (a digest of
-# their contents), are written into FOLDER/sw.js from the files assembled, so that the list is
-# kept in one place and any change to a file makes a new version. With --stamp, only writes them
-# again, into a FOLDER whose files were changed after it was assembled.
+# FOLDER holds index.html, the service worker sw.js and the license; every other file of the page
+# is in a folder named for its version (FOLDER/VERSION/), the first 16 hex digits of a digest of
+# all the page's files, and index.html loads VERSION/style.css and VERSION/app.js. Every address
+# that the page loads after its HTML (the modules that app.js imports, the workers, their modules,
+# the .wasm) is relative to those, so it carries the version by itself: no cache of the browser's
+# or the server's can give a file of one version to another, and a new version never overwrites
+# the files of the one before. The service worker's list of the page's files and the digest are
+# written into FOLDER/sw.js from the files assembled, so that the list is kept in one place and
+# any change to a file makes a new version. With --stamp, only does that again, in a FOLDER whose
+# files were changed after it was assembled (its version folder is renamed for the new digest).
 #
 #   scripts/web_page.sh BUILD FOLDER [ZIP]
 #   scripts/web_page.sh --stamp FOLDER
@@ -30,40 +36,94 @@ source_date_epoch() {
   fi
 }
 
-# The SHA-256 of the files NAMES... in FOLDER: each file's name, its size and its bytes, in turn
-# (what sw.js computes again to check what it fetched).
+# The SHA-256 of the page in FOLDER, its files but index.html in FOLDER/VERSION: for each of the
+# files NAMES... in turn, its name, its size and its bytes (what sw.js computes again to check what
+# it fetched). The names are index.html, taken without the version that its addresses carry, and
+# those of the files in the version folder, without the folder.
 digest() {
-  local folder=$1 name
-  shift
+  local folder=$1 version=$2 name
+  shift 2
   for name; do
-    printf '%s\n%s\n' "$name" "$(stat -c %s "$folder/$name")"
-    cat "$folder/$name"
+    if [ "$name" = index.html ]; then
+      printf '%s\n%s\n' "$name" "$(unversioned "$folder/index.html" | wc -c)"
+      unversioned "$folder/index.html"
+    else
+      printf '%s\n%s\n' "$name" "$(stat -c %s "$folder/$version/$name")"
+      cat "$folder/$version/$name"
+    fi
   done | sha256sum | cut -d' ' -f1
 }
 
-# Writes FOLDER's file list and version into FOLDER/sw.js: every file but sw.js and the license,
-# in byte order, and the digest of them all, index.html taken without the queries that follow.
-# index.html then loads its script and style sheet (and so app.js the service worker) with the
-# version as their query: a new index.html never runs with the script or style that the browser
-# holds in memory from the one before, and a new version is a new service worker's address, which
-# no server answers with "not modified".
-stamp() {
-  local folder=$1 name names=() list='' version
-  while IFS= read -r name; do
-    names+=("$name")
-  done < <(cd "$folder" && find . -maxdepth 1 -type f ! -name sw.js ! -name LICENSE -printf '%P\n' | LC_ALL=C sort)
-  sed -i -E 's/((src|href)="[a-z0-9_-]*\.(js|css))\?v=[0-9a-f]*"/\1"/g' "$folder/index.html"
-  version=$(digest "$folder" "${names[@]}")
-  sed -i -E 's/((src|href)="[a-z0-9_-]*\.(js|css))"/\1?v='"$version"'"/g' "$folder/index.html"
-  for name in "${names[@]}"; do
-    list+="${list:+, }'$name'"
+# index.html (the file FILE) as web/ holds it: its script's and style sheet's addresses without the
+# version folder that stamp() puts before them.
+unversioned() {
+  sed -E 's/((src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(js|css)")/\1\3/g' "$1"
+}
+
+# The inline script of index.html (the text between `<script>` and `</script>`, each alone on its
+# line) must be the one that the page's content policy allows by its hash.
+check_inline_script() {
+  local file=$1 code hex bytes='' i hash
+  code=$(sed -n '/^<script>$/,/^<\/script>$/{/^<\/\?script>$/d;p}' "$file")
+  hex=$(printf '\n%s\n' "$code" | sha256sum | cut -d' ' -f1)
+  for ((i = 0; i < ${#hex}; i += 2)); do
+    bytes+="\\x${hex:i:2}"
   done
-  if ! grep -q '^const version = .*;$' "$folder/sw.js" || ! grep -q '^const pageFiles = .*;$' "$folder/sw.js"; then
-    echo "$folder/sw.js has no version or file list to write" >&2
+  hash=$(printf '%b' "$bytes" | base64)
+  if ! grep -qF "'sha256-$hash'" "$file"; then
+    echo "$file: its content policy does not allow its inline script, whose hash is 'sha256-$hash'" >&2
     exit 1
   fi
-  sed -i -e "s/^const version = .*;\$/const version = '$version';/" \
-    -e "s/^const pageFiles = .*;\$/const pageFiles = [$list];/" "$folder/sw.js"
+}
+
+# Writes FOLDER's version: moves every file but index.html, sw.js and the license into the folder
+# named for it (or renames the version folder it has), points index.html's script and style sheet
+# at that folder, and writes into FOLDER/sw.js the digest of the page and its files: index.html and
+# the files of the version folder, in byte order.
+stamp() {
+  local folder=$1 name names=() list='' digest version old='' found
+  found=$(cd "$folder" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n')
+  if [ -n "$found" ]; then
+    if ! [[ $found =~ ^[0-9a-f]{16}$ ]]; then
+      echo "$folder holds other folders than its one version folder: $(tr '\n' ' ' <<<"$found")" >&2
+      exit 1
+    fi
+    old=$found
+  fi
+  if [ ! -f "$folder/index.html" ] || [ ! -f "$folder/sw.js" ]; then
+    echo "$folder holds no index.html and sw.js" >&2
+    exit 1
+  fi
+  if [ -z "$old" ]; then
+    # A page just copied: everything but index.html, sw.js and the license goes into the folder.
+    old=0000000000000000
+    mkdir "$folder/$old"
+    find "$folder" -mindepth 1 -maxdepth 1 -type f ! -name index.html ! -name sw.js ! -name LICENSE \
+      -exec mv -t "$folder/$old" {} +
+  fi
+  check_inline_script "$folder/index.html"
+  while IFS= read -r name; do
+    names+=("$name")
+  done < <({
+    echo index.html
+    cd "$folder/$old" && find . -type f -printf '%P\n'
+  } | LC_ALL=C sort)
+  digest=$(digest "$folder" "$old" "${names[@]}")
+  version=${digest:0:16}
+  [ "$old" = "$version" ] || mv "$folder/$old" "$folder/$version"
+  unversioned "$folder/index.html" |
+    sed -E 's/((src|href)=")([a-z0-9_-]*\.(js|css)")/\1'"$version"'\/\3/g' >"$folder/index.html.new"
+  mv "$folder/index.html.new" "$folder/index.html"
+  for name in "${names[@]}"; do
+    [ "$name" = index.html ] || name=$version/$name
+    list+="${list:+, }'$name'"
+  done
+  if ! grep -q '^const digest = .*;$' "$folder/sw.js" || ! grep -q '^const pageFiles = .*;$' "$folder/sw.js"; then
+    echo "$folder/sw.js has no digest or file list to write" >&2
+    exit 1
+  fi
+  sed -i -e "s/^const digest = .*;\$/const digest = '$digest';/" \
+    -e "s|^const pageFiles = .*;\$|const pageFiles = [$list];|" "$folder/sw.js"
 }
 
 if (($# == 2)) && [ "$1" = --stamp ]; then

@@ -9,6 +9,7 @@
 import { bytesText } from './bytes-text.js';
 import { createCountsPanel } from './counts-panel.js';
 import { createDownloadJob } from './download-job.js';
+import { startTableWorker } from './page-version.js';
 import { createTableAddress, readAddress, rollIndex } from './table-address.js';
 import { createTableView } from './table-view.js';
 
@@ -23,7 +24,6 @@ const summary = $('summary');
 const preview = $('preview');
 const copyButton = $('copy');
 
-const workerUrl = new URL('table-worker.js', import.meta.url);
 const numberFormat = new Intl.NumberFormat('en');
 
 let previewWorker = null;
@@ -36,7 +36,7 @@ const address = createTableAddress();
 
 // The worker that makes previews, started again after a failure.
 function startPreviewWorker() {
-  previewWorker = new Worker(workerUrl, { type: 'module' });
+  previewWorker = startTableWorker();
   previewWorker.onmessage = ({ data }) => {
     if (!pendingPreview || data.id !== pendingPreview.id) {
       return; // an answer to a request that a later one replaced
@@ -172,7 +172,7 @@ const download = createDownloadJob({
 
 const gotoForm = $('goto-form');
 const gotoField = $('goto');
-const rowsWorker = new Worker(workerUrl, { type: 'module' });
+const rowsWorker = startTableWorker();
 let rowsId = 0;
 const rowsAsked = new Map(); // id: {resolve, reject}
 let viewed = null; // the table in the view: {seed, rolls}
@@ -259,7 +259,3 @@ if (opened.seed !== null) {
   rollsField.value = opened.rolls;
 }
 showTable(seedField.value, rollsField.value, opened.at);
-if ('serviceWorker' in navigator) {
-  // The version that the page's script was loaded with (its query) is the worker's too.
-  navigator.serviceWorker.register(`sw.js${new URL(import.meta.url).search}`).catch(() => {});
-}

@@ -2,9 +2,9 @@
 // in a worker of its own (table-worker.js), with progress and a Cancel button, and shows the
 // result through sum-chart.js. One count at a time: another table, or none, ends the one running.
 
+import { startTableWorker } from './page-version.js';
 import { showCounts } from './sum-chart.js';
 
-const workerUrl = new URL('table-worker.js', import.meta.url);
 const numberFormat = new Intl.NumberFormat('en');
 
 // Makes the panel on the page's elements; returns what shows a table's count and hides it.
@@ -36,7 +36,7 @@ export function createCountsPanel() {
     if (total === 0) {
       return;
     }
-    const worker = new Worker(workerUrl, { type: 'module' });
+    const worker = startTableWorker();
     const id = ++countId;
     counting = { worker, id };
     progress.max = total;

@@ -6,6 +6,7 @@
 // browser, with the button that frees it.
 
 import { bytesText } from './bytes-text.js';
+import { startTableWorker } from './page-version.js';
 import {
   newTableFile,
   removeTable,
@@ -15,8 +16,6 @@ import {
   tablesFolder,
   tablesSize,
 } from './table-files.js';
-
-const workerUrl = new URL('table-worker.js', import.meta.url);
 
 // What to say when making the file failed with `error` ({name, message}).
 function failureText(error) {
@@ -130,7 +129,7 @@ export function createDownloadJob({ fieldsTable }) {
       }
       const { seed, rolls, size, name } = table;
       const fileName = await newTableFile(name);
-      const worker = new Worker(workerUrl, { type: 'module' });
+      const worker = startTableWorker();
       Object.assign(job, { worker, id: fileName, name, fileName, size });
       progressBox.hidden = false;
       progressLabel.textContent = 'Making the file';

@@ -1,40 +1,50 @@
-// Keeps the page working offline once it has been loaded, without ever holding back a new version.
+// Keeps the page working offline once it has been loaded, and every tab on one version, whole.
 //
-// scripts/web_page.sh writes the two lines below when it assembles the page: `pageFiles`, every
-// file of the page but this one, and `version`, a digest of their contents in that order. The
-// page's script and style sheet, and this worker, are loaded with the version as their query: a
-// new version of the page is therefore a new worker's address, which the browser installs beside
-// this one.
+// scripts/web_page.sh writes the two lines below when it assembles the page: `pageFiles`, the
+// page's files (index.html, and the files in the folder named for its version), and `digest`, the
+// SHA-256 of their contents, whose first 16 hex digits are the version and that folder's name.
 //
-// Installing stores the whole file set of `version`, fetched past the browser's HTTP cache, in a
-// cache named for it, and checks the contents against `version`: a set that does not match (the
-// server changed files while they were fetched) is not installed. Activating deletes every other
-// version's cache, so one copy of each file is kept.
+// A file in a version's folder (VERSION/app.js, and all that the page loads relative to it: its
+// modules, its workers, the .wasm) never changes, as its address names its version. It is answered
+// from the cache of that version where there is one, whatever version this worker is, else from
+// the network; so a tab keeps loading its own version's files after a new one is installed.
+// index.html, the page's address, comes from the server first, past the browser's HTTP cache, so
+// the next load after an update is the new version; only when the server cannot be reached is it
+// answered from the cache, with the version of this worker (the last installed), whose files the
+// cache holds too.
 //
-// Every request of the page's goes to the server first, past the HTTP cache, so the next load
-// after the files change runs the new version, all of it, even while this older worker still
-// answers; only when the server cannot be reached does the answer come from the cache, and then
-// all of it from the one version stored whole. Nothing is stored while answering, so a full
-// storage never changes what is served.
+// Installing stores the whole file set, fetched past the HTTP cache, in a cache named for the
+// version, and checks the contents against `digest`: a set that does not match (the server changed
+// files while they were fetched) is not installed. Each tab holds a shared Web Lock named for its
+// version for as long as it is open (page-version.js), and so does this worker while it installs;
+// activating, and a message from a page (which it sends when it loads, and when the last tab of
+// another version has gone), deletes the caches of the versions that no tab runs and no worker of
+// the page's is, so a version's files are kept while a tab of it is open and one copy is kept once
+// none is. Nothing is stored while answering, so a full storage never changes what is served.
 
-const version = 'unstamped';
+const digest = 'unstamped';
 const pageFiles = [];
 
+const version = digest.slice(0, 16);
 const cachePrefix = 'dice-page-';
+const lockPrefix = 'dice-page-version-';
 const cacheName = cachePrefix + version;
 const scope = new URL(self.registration.scope);
+const versionFolder = /^([0-9a-f]{16})\//;
 
-// The hex SHA-256 digest of the files' bytes, each preceded by its name and its length;
-// index.html without the version that its addresses carry as their query.
-async function digest(files) {
+// The hex SHA-256 of the files' bytes, each preceded by its name (without the version's folder)
+// and its length; index.html without the version folder that its addresses hold.
+async function digestOf(files) {
   const encoder = new TextEncoder();
   const parts = [];
   for (const file of files) {
     let bytes = new Uint8Array(file.bytes);
     if (file.name === 'index.html') {
-      bytes = encoder.encode(new TextDecoder().decode(bytes).replaceAll(`?v=${version}"`, '"'));
+      const text = new TextDecoder().decode(bytes);
+      bytes = encoder.encode(text.replace(/((?:src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(?:js|css)")/g, '$1$2'));
     }
-    parts.push(encoder.encode(`${file.name}\n${bytes.byteLength}\n`), bytes);
+    const name = file.name.replace(versionFolder, '');
+    parts.push(encoder.encode(`${name}\n${bytes.byteLength}\n`), bytes);
   }
   const whole = new Uint8Array(parts.reduce((sum, part) => sum + part.byteLength, 0));
   let at = 0;
@@ -46,77 +56,110 @@ async function digest(files) {
   return Array.from(hash, (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
+// Each answer's body is read as soon as it comes: a browser has a few connections to a server, and
+// an answer it cannot keep in its HTTP cache (Cache-Control: no-store) holds its connection until
+// its body is read, so waiting for all answers before reading any would wait for ever.
 async function storeVersion() {
-  const responses = await Promise.all(
+  const files = await Promise.all(
     pageFiles.map(async (name) => {
       const response = await fetch(new URL(name, scope), { cache: 'reload' });
       if (!response.ok) {
         throw new Error(`${name}: ${response.status}`);
       }
-      return response;
+      return { name, response, bytes: await response.clone().arrayBuffer() };
     }),
   );
-  const files = await Promise.all(
-    responses.map(async (response, i) => ({ name: pageFiles[i], bytes: await response.clone().arrayBuffer() })),
-  );
-  if ((await digest(files)) !== version) {
+  if ((await digestOf(files)) !== digest) {
     throw new Error('the files served are not those of this version');
   }
   const cache = await caches.open(cacheName);
-  await Promise.all(responses.map((response, i) => cache.put(new URL(pageFiles[i], scope), response)));
+  await Promise.all(files.map(({ name, response }) => cache.put(new URL(name, scope), response)));
 }
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
-    storeVersion()
-      .catch(async (error) => {
-        await caches.delete(cacheName);
-        throw error; // not installed: the worker before stays, with its whole version
-      })
-      .then(() => self.skipWaiting()),
-  );
-});
-
-self.addEventListener('activate', (event) => {
-  event.waitUntil(
     (async () => {
-      const names = await caches.keys();
-      await Promise.all(
-        names.filter((name) => name.startsWith(cachePrefix) && name !== cacheName).map((name) => caches.delete(name)),
-      );
-      await self.clients.claim();
+      const had = await caches.has(cacheName); // kept for a tab of this version: it stays
+      try {
+        const locks = self.navigator.locks;
+        await (locks ? locks.request(lockPrefix + version, { mode: 'shared' }, storeVersion) : storeVersion());
+      } catch (error) {
+        if (!had) {
+          await caches.delete(cacheName);
+        }
+        throw error; // not installed: the worker before stays, with its whole version
+      }
+      await self.skipWaiting();
     })(),
   );
 });
 
-// The stored file that answers `url`: the page's own address (with any query) is index.html.
-function storedName(url) {
-  const path = url.pathname;
-  if (path === scope.pathname) {
-    return 'index.html';
+// The version of the service worker `worker` (its address's query), or null.
+function versionOf(worker) {
+  return worker ? new URL(worker.scriptURL).searchParams.get('v') : null;
+}
+
+// Deletes the caches of the versions that no open tab runs (their lock is free) and that are not
+// this worker's nor any other worker's of the page's (being installed, installed or active). The
+// caches are listed first: a version whose cache is listed is, when the rest is looked up, that of
+// a tab, or of a worker that holds its lock while it installs, or that has installed it.
+async function removeOldVersions() {
+  const names = await caches.keys();
+  const { held = [] } = (await self.navigator.locks?.query()) ?? {};
+  const { installing, waiting, active } = self.registration;
+  const kept = new Set([
+    version,
+    ...held.filter((lock) => lock.name.startsWith(lockPrefix)).map((lock) => lock.name.slice(lockPrefix.length)),
+    ...[installing, waiting, active].map(versionOf),
+  ]);
+  const old = names.filter((name) => name.startsWith(cachePrefix) && !kept.has(name.slice(cachePrefix.length)));
+  await Promise.all(old.map((name) => caches.delete(name)));
+}
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(removeOldVersions().then(() => self.clients.claim()));
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data?.type === 'remove-old-versions') {
+    event.waitUntil(removeOldVersions());
   }
-  return path.startsWith(scope.pathname) ? path.slice(scope.pathname.length) : null;
+});
+
+// A file of the version `folder`: from that version's cache where there is one, else the network.
+async function versionFile(request, url, folder) {
+  const name = cachePrefix + folder;
+  if (await caches.has(name)) {
+    const cached = await (await caches.open(name)).match(new URL(url.pathname, url.origin));
+    if (cached) {
+      return cached;
+    }
+  }
+  return fetch(request);
+}
+
+// Any other file of the page's (index.html): from the server, past the HTTP cache; where the
+// server cannot be reached, index.html from this worker's version.
+async function latestFile(request, name) {
+  try {
+    return await fetch(request.url, { cache: 'reload', credentials: 'same-origin' });
+  } catch (error) {
+    const cached =
+      (name === '' || name === 'index.html') && (await caches.match(new URL('index.html', scope), { cacheName }));
+    if (cached) {
+      return cached;
+    }
+    throw error;
+  }
 }
 
 self.addEventListener('fetch', (event) => {
   const { request } = event;
   const url = new URL(request.url);
-  if (request.method !== 'GET' || url.origin !== scope.origin) {
+  if (request.method !== 'GET' || url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) {
     return;
   }
-  event.respondWith(
-    (async () => {
-      try {
-        return await fetch(request.url, { cache: 'reload', credentials: 'same-origin' });
-      } catch (error) {
-        const name = storedName(url);
-        const stored = name !== null && pageFiles.includes(name);
-        const cached = stored && (await caches.match(new URL(name, scope), { cacheName }));
-        if (cached) {
-          return cached;
-        }
-        throw error;
-      }
-    })(),
-  );
+  const name = url.pathname.slice(scope.pathname.length);
+  const folder = name.match(versionFolder)?.[1];
+  event.respondWith(folder ? versionFile(request, url, folder) : latestFile(request, name));
 });

@@ -14,8 +14,13 @@
 //       rolls, pairs, sums, chiSquare, pValue}.
 // A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
 // browser refuses its private file system). A file or counts job is cancelled by ending its worker.
+// A job message with a field missing, a field more, or a field of another type or range (a page
+// of another version would send one) is refused with an error ('TypeError') before anything is
+// done: in particular, a file is written only into the page's own folder (table-folder.js), under
+// a plain file name.
 
 import { openCounts, openTable } from './dice-table.js';
+import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
 const lineFeed = 10;
@@ -64,32 +69,36 @@ async function writeFile({ id, seed, rolls, folder: folderName, name }) {
   const { size, pull } = await openTable(seed, rolls);
   const root = await navigator.storage.getDirectory();
   const folder = await root.getDirectoryHandle(folderName, { create: true });
-  const handle = await folder.getFileHandle(name, { create: true });
-  const file = await handle.createSyncAccessHandle();
-  try {
-    file.truncate(0);
-    let written = 0;
-    let reported = performance.now();
-    for (let part = pull(); part !== null; part = pull()) {
-      const length = file.write(part, { at: written });
-      if (length !== part.length) {
-        throw await shortWrite(written + length, size);
+  const write = async () => {
+    const handle = await folder.getFileHandle(name, { create: true });
+    const file = await handle.createSyncAccessHandle();
+    try {
+      file.truncate(0);
+      let written = 0;
+      let reported = performance.now();
+      for (let part = pull(); part !== null; part = pull()) {
+        const length = file.write(part, { at: written });
+        if (length !== part.length) {
+          throw await shortWrite(written + length, size);
+        }
+        written += length;
+        const now = performance.now();
+        if (now - reported >= progressInterval) {
+          postMessage({ type: 'progress', id, written, size });
+          reported = now;
+        }
       }
-      written += length;
-      const now = performance.now();
-      if (now - reported >= progressInterval) {
-        postMessage({ type: 'progress', id, written, size });
-        reported = now;
-      }
+      file.flush();
+      postMessage({ type: 'progress', id, written, size });
+    } catch (error) {
+      file.close();
+      await folder.removeEntry(name).catch(() => {});
+      throw error;
     }
-    file.flush();
-    postMessage({ type: 'progress', id, written, size });
-  } catch (error) {
     file.close();
-    await folder.removeEntry(name).catch(() => {});
-    throw error;
-  }
-  file.close();
+  };
+  // The file's lock is held while the file is open: the page removes it once the lock is free.
+  await (navigator.locks ? navigator.locks.request(fileLockPrefix + name, write) : write());
   postMessage({ type: 'done', id, size });
 }
 
@@ -123,7 +132,63 @@ async function count({ id, seed, rolls }) {
 
 const jobs = { preview, file: writeFile, rows, counts: count };
 
+// Each job's fields: what each must be, and how that is checked.
+const text = ['a text', (value) => typeof value === 'string'];
+const whole = ['a whole number from 0 up', (value) => Number.isSafeInteger(value) && value >= 0];
+const jobId = [
+  'a whole number from 0 up or a text',
+  (value) => whole[1](value) || (typeof value === 'string' && value.length > 0 && value.length <= 1024),
+];
+const fields = {
+  preview: { id: jobId, seed: text, rolls: text, rows: whole },
+  file: {
+    id: jobId,
+    seed: text,
+    rolls: text,
+    folder: [`"${tablesFolder}"`, (value) => value === tablesFolder],
+    name: [
+      'a file name (no folder)',
+      (value) =>
+        typeof value === 'string' &&
+        value.length > 0 &&
+        value.length <= 255 &&
+        !/[/\\\0]/.test(value) &&
+        value !== '.' &&
+        value !== '..',
+    ],
+  },
+  rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
+  counts: { id: jobId, seed: text, rolls: text },
+};
+
+function shown(value) {
+  return typeof value === 'string' ? JSON.stringify(value.slice(0, 40)) : String(value);
+}
+
+// Why the job message `data` is refused, or null for a job this worker does.
+function refusal(data) {
+  if (typeof data !== 'object' || data === null || !Object.hasOwn(fields, data.type)) {
+    return `the worker does no job of type ${shown(data?.type)}`;
+  }
+  const expected = fields[data.type];
+  for (const [field, [what, check]] of Object.entries(expected)) {
+    if (!Object.hasOwn(data, field)) {
+      return `the worker refused a ${data.type} job without its ${field}`;
+    }
+    if (!check(data[field])) {
+      return `the worker refused a ${data.type} job whose ${field} is ${shown(data[field])}, not ${what}`;
+    }
+  }
+  const other = Object.keys(data).find((field) => field !== 'type' && !Object.hasOwn(expected, field));
+  return other === undefined ? null : `the worker refused a ${data.type} job with a field it does not know: ${other}`;
+}
+
 onmessage = async ({ data }) => {
+  const refused = refusal(data);
+  if (refused !== null) {
+    postMessage({ type: 'error', id: data?.id, name: 'TypeError', message: refused });
+    return;
+  }
   try {
     await jobs[data.type](data);
   } catch (error) {

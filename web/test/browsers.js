@@ -56,10 +56,12 @@ const chromiumArguments = [
 export const browserNames = ['chromium', 'firefox'];
 
 // Starts `name` (chromium or firefox) headless; resolves to the browser, whose close() also
-// removes its profile. Firefox's downloads go to the folder browser.downloadFolder (in the
-// profile); Chromium's are set per session (Browser.setDownloadBehavior).
-export async function launch(name, options = {}) {
-  const profile = mkdtempSync(join(tmpdir(), `dice-web-${name}-`));
+// removes its profile, unless the profile was given (`options.profile`, a folder): a browser
+// started again with it is the same browser restarted. Firefox's downloads go to the folder
+// browser.downloadFolder (in the profile); Chromium's are set per session
+// (Browser.setDownloadBehavior).
+export async function launch(name, { profile: given, ...options } = {}) {
+  const profile = given ?? mkdtempSync(join(tmpdir(), `dice-web-${name}-`));
   const browser = await puppeteer.launch(
     name === 'chromium'
       ? {
@@ -88,7 +90,27 @@ export async function launch(name, options = {}) {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    rmSync(profile, { recursive: true, force: true });
+    if (!given) {
+      rmSync(profile, { recursive: true, force: true });
+    }
   };
   return browser;
+}
+
+// Every file in the origin's private file system of `page`, in any folder: [{path, size}], by path.
+export function privateFiles(page) {
+  return page.evaluate(async () => {
+    const files = [];
+    const walk = async (folder, base) => {
+      for await (const [name, handle] of folder.entries()) {
+        if (handle.kind === 'directory') {
+          await walk(handle, `${base}${name}/`);
+        } else {
+          files.push({ path: base + name, size: (await handle.getFile()).size });
+        }
+      }
+    };
+    await walk(await navigator.storage.getDirectory(), '');
+    return files.sort((a, b) => (a.path < b.path ? -1 : 1));
+  });
 }

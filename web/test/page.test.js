@@ -1,6 +1,8 @@
 // The page in headless Chromium and Firefox, against the native program: its preview, its
-// download, its link, its progress and cancel, the keyboard alone, no long task on the main thread
-// while a large table is made, offline use once loaded, and the note shown from a file.
+// download, its link, its progress and cancel, the keyboard alone, tables made in a worker only,
+// the worker's refusal of a job it does not understand, the files it keeps in any folder, offline
+// use once loaded, and the note shown from a file. (How long the main thread is kept busy while a
+// table is made is a figure of bench/web_download.sh.)
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/
 //
@@ -13,7 +15,7 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, sta
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
-import { browserNames, launch, serve } from './browsers.js';
+import { browserNames, launch, privateFiles, serve } from './browsers.js';
 import { bytesText } from '../bytes-text.js';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -97,16 +99,42 @@ async function jobEnd(page, timeout = 120000) {
   }));
 }
 
-// The names of the files in the page's private file system folder.
-function privateFiles(page) {
-  return page.evaluate(async () => {
-    const root = await navigator.storage.getDirectory();
-    const folder = await root.getDirectoryHandle('tables', { create: true });
-    const names = [];
-    for await (const name of folder.keys()) {
-      names.push(name);
+// The version folder of the page assembled in `folder`.
+function versionFolder(folder) {
+  return readdirSync(folder).find((name) => /^[0-9a-f]{16}$/.test(name));
+}
+
+// Makes every worker that a page starts record the types of the jobs it is sent, in
+// window.jobsSent, and every WebAssembly module compiled or instantiated on the page's main thread
+// count in window.mainThreadWasm.
+function recordWork(page) {
+  return page.evaluateOnNewDocument(() => {
+    window.jobsSent = [];
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+      postMessage(message, ...rest) {
+        window.jobsSent.push(message?.type);
+        super.postMessage(message, ...rest);
+      }
+    };
+    window.mainThreadWasm = 0;
+    for (const name of ['compile', 'compileStreaming', 'instantiate', 'instantiateStreaming']) {
+      const original = WebAssembly[name];
+      WebAssembly[name] = (...args) => {
+        window.mainThreadWasm++;
+        return original.apply(WebAssembly, args);
+      };
     }
-    return names;
+  });
+}
+
+// Resolves once no worker of the page's origin holds a table file open (each holds its file's
+// lock while it does: a worker that was ended lets it go only once it is gone) and the page's
+// private files are none: from then on nothing writes one.
+async function nothingWritten(page) {
+  await waitFor(async () => {
+    const { held } = await page.evaluate(() => navigator.locks.query());
+    return !held.some((lock) => lock.name.startsWith('dice-file-')) && (await privateFiles(page)).length === 0;
   });
 }
 
@@ -244,9 +272,7 @@ for (const name of browsersTested) {
       const end = await jobEnd(page);
       assert.match(end.status, /^Cancelled/);
       assert.ok(end.value < end.max);
-      await waitFor(async () => (await privateFiles(page)).length === 0);
-      await new Promise((resolve) => setTimeout(resolve, 500));
-      assert.deepEqual(await privateFiles(page), [], 'no file is made after the cancel');
+      await nothingWritten(page);
       assert.equal(await page.$eval('#progress', (progress) => progress.value), 0, 'the bar is emptied');
       assert.equal(await page.$eval('#download', (button) => button.disabled), false);
       assert.equal(begun.size, before, 'nothing is downloaded');
@@ -255,38 +281,6 @@ for (const name of browsersTested) {
     });
 
     if (name === 'chromium') {
-      test('no main-thread task of 100 ms or more while a 20M-roll table is made', async () => {
-        const page = await browser.newPage();
-        await page.evaluateOnNewDocument(() => {
-          window.longTasks = [];
-          new PerformanceObserver((list) => {
-            for (const entry of list.getEntries()) {
-              window.longTasks.push(entry.duration);
-            }
-          }).observe({ type: 'longtask', buffered: true });
-        });
-        await page.goto(tableAddress(server.url, '1', '20000000'));
-        await shown(page, server.url, '1', '20000000');
-        await page.evaluate(() => (window.longTasks = []));
-        // The progress is seen between its start and its end.
-        const seen = [];
-        const sampling = setInterval(async () => {
-          seen.push(await page.$eval('#progress', (progress) => progress.value).catch(() => 0));
-        }, 20);
-        let file;
-        try {
-          file = await download(page);
-        } finally {
-          clearInterval(sampling);
-        }
-        assert.equal(file.bytes.length, file.size);
-        assert.ok(file.bytes.equals(expected('1', '20000000')));
-        assert.ok(seen.some((value) => value > 0 && value < file.size), `progress seen: ${seen.length} samples`);
-        const longTasks = await page.evaluate(() => window.longTasks);
-        assert.ok(longTasks.every((duration) => duration < 100), `long tasks: ${longTasks.join(', ')} ms`);
-        await page.close();
-      });
-
       test('opened from a file, the page says that it needs a server', async () => {
         const page = await browser.newPage();
         await page.goto(`file://${join(root, 'index.html')}`);
@@ -297,8 +291,26 @@ for (const name of browsersTested) {
       });
     }
 
+    test('tables are made in workers: the main thread compiles no WebAssembly', async () => {
+      const page = await browser.newPage();
+      await recordWork(page);
+      await page.goto(tableAddress(server.url, '3', '100001'));
+      await shown(page, server.url, '3', '100001');
+      const file = await download(page);
+      assert.ok(file.bytes.equals(expected('3', '100001')));
+      assert.deepEqual(
+        (await page.evaluate(() => window.jobsSent)).filter((type) => type === 'file'),
+        ['file'],
+        'the file is made by a worker',
+      );
+      assert.equal(await page.evaluate(() => window.mainThreadWasm), 0, 'no table code on the main thread');
+      await page.close();
+    });
+
     test('a download takes the fields as they read, once, and the address follows', async () => {
       const page = await browser.newPage();
+      await recordWork(page);
+
       await page.goto(tableAddress(server.url, '1', '25'));
       await shown(page, server.url, '1', '25');
       for (const [field, value] of [
@@ -329,9 +341,12 @@ for (const name of browsersTested) {
       assert.equal(await page.$eval('#download', (button) => button.disabled), true, 'one download at a time');
       await page.click('#cancel');
       await jobEnd(page);
-      await waitFor(async () => (await privateFiles(page)).length === 0);
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-      assert.deepEqual(await privateFiles(page), [], 'no second job writes on');
+      await nothingWritten(page);
+      assert.deepEqual(
+        (await page.evaluate(() => window.jobsSent)).filter((type) => type === 'file'),
+        ['file'],
+        'one job for the two clicks',
+      );
       await page.close();
     });
 
@@ -398,23 +413,147 @@ for (const name of browsersTested) {
       const second = await context.newPage();
       await second.goto(server.url);
       await shown(second, server.url, '1', '25');
-      await new Promise((resolve) => setTimeout(resolve, 500));
-      assert.equal((await privateFiles(second)).length, 1, "another tab leaves this tab's file");
-      const kept = await first.evaluate(async () => {
-        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('tables');
-        const sizes = [];
-        for await (const handle of folder.values()) {
-          sizes.push((await handle.getFile()).size);
-        }
-        return sizes;
-      });
-      assert.deepEqual(kept, [expected('3', '100001').length], 'the file offered is whole');
+      // The storage is shown once the files of closed tabs have been removed.
+      await second.waitForFunction(() => !document.getElementById('storage').hidden);
+      assert.deepEqual(
+        (await privateFiles(second)).map((file) => file.size),
+        [expected('3', '100001').length],
+        "another tab leaves this tab's file, whole",
+      );
       assert.match(
         await second.$eval('#storage-text', (text) => text.textContent),
         new RegExp(`^The page keeps ${size} of table files in this browser \\(${size} of them for its other open tabs`),
       );
       await first.close();
       await waitFor(async () => (await privateFiles(second)).length === 0);
+      await context.close();
+    });
+
+    // Job messages that a page of another version could send: each is refused, with the field
+    // named, and nothing is written anywhere. (A folder given as undefined, which cannot be passed
+    // from here, is the next test's.)
+    const refusedJobs = [
+      [{ type: 'file', id: 'a', seed: '1', rolls: '25', name: 'x.txt' }, /without its folder/],
+      [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'other', name: 'x.txt' }, /folder is "other"/],
+      [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables' }, /without its name/],
+      [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: '../x.txt' }, /name is "\.\.\/x\.txt"/],
+      [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: '..' }, /name is "\.\."/],
+      [{ type: 'file', id: 'a', seed: 1, rolls: '25', folder: 'tables', name: 'x.txt' }, /seed is 1, not a text/],
+      [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: 'x.txt', at: 0 }, /does not know: at/],
+      [{ type: 'preview', id: 1, seed: '1', rolls: '25', rows: -1 }, /rows is -1/],
+      [{ type: 'preview', id: 1, seed: '1', rolls: '25' }, /without its rows/],
+      [{ type: 'rows', id: 1, seed: '1', rolls: '25', first: 0.5, count: 1 }, /first is 0\.5/],
+      [{ type: 'rows', id: 1, seed: '1', rolls: '25', first: 0, count: '1' }, /count is "1"/],
+      [{ type: 'counts', id: null, seed: '1', rolls: '25' }, /id is null/],
+      [{ type: 'table', id: 1, seed: '1', rolls: '25' }, /no job of type "table"/],
+    ];
+
+    test('the worker refuses a job message it does not understand, and writes nothing', async () => {
+      const page = await browser.newPage();
+      await page.goto(tableAddress(server.url, '1', '25'));
+      await shown(page, server.url, '1', '25');
+      const answers = await page.evaluate(
+        async (worker, jobs) => {
+          const answers = [];
+          for (const job of jobs) {
+            const running = new Worker(new URL(worker, location.href), { type: 'module' });
+            answers.push(
+              await new Promise((resolve) => {
+                running.onmessage = ({ data }) => resolve(data);
+                running.onerror = (event) => resolve({ type: 'worker error', message: event.message });
+                running.postMessage(job);
+              }),
+            );
+            running.terminate();
+          }
+          return answers;
+        },
+        `${versionFolder(root)}/table-worker.js`,
+        refusedJobs.map(([job]) => job),
+      );
+      refusedJobs.forEach(([job, reason], i) => {
+        const answer = answers[i];
+        assert.equal(answer.type, 'error', JSON.stringify(job));
+        assert.equal(answer.id, job.id, `the job's own id: ${JSON.stringify(job)}`);
+        assert.match(answer.message, reason, JSON.stringify(job));
+      });
+      assert.deepEqual(await privateFiles(page), [], 'nothing written');
+      await page.close();
+    });
+
+    test('a page whose file job the worker refuses says so, and nothing is written', async () => {
+      const page = await browser.newPage();
+      // The page of a version that sent no folder.
+      await page.evaluateOnNewDocument(() => {
+        const PageWorker = window.Worker;
+        window.Worker = class extends PageWorker {
+          postMessage(message, ...rest) {
+            super.postMessage(message?.type === 'file' ? { ...message, folder: undefined } : message, ...rest);
+          }
+        };
+      });
+      await page.goto(tableAddress(server.url, '1', '25'));
+      await shown(page, server.url, '1', '25');
+      await page.click('#download');
+      assert.match((await jobEnd(page)).status, /^Failed: the worker refused a file job whose folder is undefined/);
+      assert.equal(await page.$eval('#saved', (element) => element.hidden), true);
+      await nothingWritten(page);
+      await page.close();
+    });
+
+    test("what the page keeps and frees is every file in the origin's private storage, in any folder", async () => {
+      const context = await browser.createBrowserContext();
+      const first = await context.newPage();
+      await first.goto(tableAddress(server.url, '3', '100001'));
+      await shown(first, server.url, '3', '100001');
+      await first.click('#download');
+      assert.match((await jobEnd(first)).status, /^Done/);
+      const [made] = await privateFiles(first);
+      const firstTab = made.path.split('/')[1].split('.')[0];
+
+      // Files in other folders, as a page of another version may have left: one of the first
+      // tab's, which is open, and one of a tab that is closed.
+      const second = await context.newPage();
+      await second.goto(server.url);
+      await shown(second, server.url, '1', '25');
+      await second.evaluate(async (tab) => {
+        const write = async (path, size) => {
+          const parts = path.split('/');
+          let folder = await navigator.storage.getDirectory();
+          for (const part of parts.slice(0, -1)) {
+            folder = await folder.getDirectoryHandle(part, { create: true });
+          }
+          const writable = await (await folder.getFileHandle(parts.at(-1), { create: true })).createWritable();
+          await writable.write(new Uint8Array(size));
+          await writable.close();
+        };
+        await write(`undefined/${tab}.2.dice-1-30.txt`, 1000);
+        await write('left/over/closed-tab.1.dice-1-30.txt', 500);
+      }, firstTab);
+      await second.waitForFunction(() => !document.getElementById('storage').hidden);
+      await second.click('#free-storage');
+      const kept = bytesText(made.size + 1000);
+      await second.waitForFunction(
+        (text) => document.getElementById('storage-text').textContent === text,
+        { timeout: 60000 },
+        `The page keeps ${kept} of table files in this browser (${kept} of them for its other open tabs, which keep theirs).`,
+      );
+      assert.deepEqual(
+        (await privateFiles(second)).map((file) => file.path),
+        [made.path, `undefined/${firstTab}.2.dice-1-30.txt`],
+        "a closed tab's file goes, in any folder; an open tab's stays",
+      );
+
+      await first.close();
+      await waitFor(async () => (await privateFiles(second)).length === 0);
+      const folders = await second.evaluate(async () => {
+        const names = [];
+        for await (const name of (await navigator.storage.getDirectory()).keys()) {
+          names.push(name);
+        }
+        return names;
+      });
+      assert.deepEqual(folders, ['tables'], 'the folders left empty go, but the tables folder');
       await context.close();
     });
 
@@ -488,7 +627,7 @@ for (const name of browsersTested) {
     test('a preview worker that fails ends in a message, not in waiting', async () => {
       const broken = mkdtempSync(join(tmpdir(), 'dice-web-broken-'));
       cpSync(root, broken, { recursive: true });
-      writeFileSync(join(broken, 'table-worker.js'), "throw new Error('no worker');\n");
+      writeFileSync(join(broken, versionFolder(broken), 'table-worker.js'), "throw new Error('no worker');\n");
       const own = await serve(broken);
       const page = await browser.newPage();
       try {
@@ -545,7 +684,8 @@ for (const name of browsersTested) {
   });
 }
 
-async function waitFor(condition, timeout = 30000) {
+// Waits until `condition()` holds (a bound, not a measure: long enough for a loaded machine).
+async function waitFor(condition, timeout = 120000) {
   const end = Date.now() + timeout;
   while (!(await condition())) {
     if (Date.now() > end) {

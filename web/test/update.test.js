@@ -1,12 +1,15 @@
-// A new version of the page reaches its users whole, and the last one stays usable offline: two
-// builds of the page that differ in a mark in every file are served one after the other from the
-// same address, in headless Chromium and Firefox, by a server that sends only Last-Modified (as
-// `python3 -m http.server` does) and by one that lets browsers keep every file for a year.
+// A new version of the page reaches every tab whole, and a tab keeps its own. Two builds of the
+// page are made, each with a mark in every file of the page that the assembled folder holds (found
+// by listing it, so that a file added later is marked too), each kind of file marked in a way that
+// the running page reports: an HTML file a meta element, a style sheet a custom property, a module
+// records its mark when it runs (and, in a worker, adds the marks of the worker's modules to every
+// message the worker sends), the .wasm a custom section that the worker reads when it compiles it.
+// The builds are served one after the other from the same address, in headless Chromium and
+// Firefox, by `python3 -m http.server` (Last-Modified only; the new files dated alike and dated
+// later) and by a server that lets browsers keep every file for a year; every file of the page
+// must then report the one version expected.
 //
-//   DICE_WEB_ROOT=build-web node --test web/test/update.test.js
-//
-// Both builds' files carry the same modification time, as a release's files do, so that nothing
-// but their contents tells them apart.
+//   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/update.test.js
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,56 +17,110 @@ import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { browserNames, launch, serve } from './browsers.js';
+import { browserNames, launch, privateFiles, serve } from './browsers.js';
 
 const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
 const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
 const stamp = join(dirname(fileURLToPath(import.meta.url)), '../../scripts/web_page.sh');
 const fileTime = new Date('2024-01-01T00:00:00Z');
+const laterTime = new Date('2024-06-01T00:00:00Z');
 
-// A copy of the page in which every file reports `mark`: the heading shows it, the style sheet
-// sets --build, app.js keeps it in window.pageBuild along with what its preview worker reports
-// for the worker, its two modules and the WebAssembly module (a custom section "build").
-function makeBuild(folder, mark) {
-  cpSync(root, folder, { recursive: true });
-  const edit = (name, change) => writeFileSync(join(folder, name), change(readFileSync(join(folder, name), 'utf8')));
-  edit('index.html', (text) => text.replace('<h1>dice</h1>', `<h1>dice <span id="build">${mark}</span></h1>`));
-  appendFileSync(join(folder, 'style.css'), `:root { --build: '${mark}'; }\n`);
-  appendFileSync(
-    join(folder, 'app.js'),
-    `window.pageBuild = { app: '${mark}' };\n` +
-      `previewWorker.addEventListener('message', ({ data }) => {\n` +
-      `  if (data.type === 'build') window.pageBuild.worker = data.build;\n` +
-      `});\n`,
-  );
-  appendFileSync(join(folder, 'wasi-imports.js'), `export const build = '${mark}';\n`);
-  appendFileSync(
-    join(folder, 'dice-table.js'),
-    `export const build = '${mark}';\n` +
-      `export const wasmBuild = tableModule().then((module) =>\n` +
-      `  new TextDecoder().decode(WebAssembly.Module.customSections(module, 'build')[0]));\n`,
-  );
-  appendFileSync(
-    join(folder, 'table-worker.js'),
-    `import { build as tableBuild, wasmBuild } from './dice-table.js';\n` +
-      `import { build as importsBuild } from './wasi-imports.js';\n` +
-      `wasmBuild.then((wasm) => postMessage({ type: 'build', build: [` +
-      `'${mark}', tableBuild, importsBuild, wasm].join('') }));\n`,
-  );
-  const section = Buffer.concat([Buffer.from([0, 7, 5]), Buffer.from('build'), Buffer.from(mark)]);
-  appendFileSync(join(folder, 'dice_table.wasm'), section);
-  execFileSync('bash', [stamp, '--stamp', folder]);
-  for (const name of readdirSync(folder)) {
-    utimesSync(join(folder, name), fileTime, fileTime);
-  }
-  return readFileSync(join(folder, 'sw.js'), 'utf8').match(/^const version = '([0-9a-f]{64})';$/m)[1];
+// Every file under `folder` (its path from there), recursively.
+function filesUnder(folder, base = '') {
+  return readdirSync(join(folder, base), { withFileTypes: true }).flatMap((entry) => {
+    const path = base ? `${base}/${entry.name}` : entry.name;
+    return entry.isDirectory() ? filesUnder(folder, path) : [path];
+  });
 }
 
-// Puts the files of `build` at the address served, as an update does.
-function publish(build, site) {
-  cpSync(build, site, { recursive: true, preserveTimestamps: true });
+// The page's files in the assembled `folder`: all but the service worker and the license.
+function pageFiles(folder) {
+  return filesUnder(folder)
+    .filter((path) => path !== 'sw.js' && path !== 'LICENSE')
+    .sort();
+}
+
+// The name a file's mark is reported under: its path without the version's folder, which the
+// mark changes.
+const markKey = (path) => path.replace(/^[0-9a-f]{16}\//, '');
+const cssProperty = (key) => `--mark-${key.replace(/[^a-zA-Z0-9]/g, '-')}`;
+
+// What every module of the page gets at its end: it records its mark, and in a worker, the first
+// to run makes the worker add the marks recorded there to every message it sends, and read the
+// marks of every .wasm it compiles.
+function moduleMark(key, mark) {
+  return `
+;(() => {
+  const marks = (globalThis.pageMarks ??= {});
+  marks[${JSON.stringify(key)}] = ${JSON.stringify(mark)};
+  if (typeof WorkerGlobalScope === 'undefined' || globalThis.marksSent) {
+    return;
+  }
+  globalThis.marksSent = true;
+  const post = globalThis.postMessage.bind(globalThis);
+  globalThis.postMessage = (message, ...rest) =>
+    post(typeof message === 'object' && message !== null ? { ...message, marks } : message, ...rest);
+  const compile = WebAssembly.compile;
+  WebAssembly.compile = async (...args) => {
+    const module = await compile(...args);
+    for (const section of WebAssembly.Module.customSections(module, 'build')) {
+      const [file, fileMark] = new TextDecoder().decode(section).split('=');
+      marks[file] = fileMark;
+    }
+    return module;
+  };
+})();
+`;
+}
+
+// A copy of the page in `folder` in which every file reports `mark`; resolves to {folder, version,
+// keys}: the version folder's name and the names that the marks are reported under.
+function makeBuild(folder, mark) {
+  cpSync(root, folder, { recursive: true });
+  const keys = [];
+  for (const path of pageFiles(folder)) {
+    const file = join(folder, path);
+    const key = markKey(path);
+    keys.push(key);
+    const type = extname(path);
+    if (type === '.html') {
+      const text = readFileSync(file, 'utf8');
+      assert.match(text, /<\/title>\n/);
+      writeFileSync(file, text.replace('</title>\n', `</title>\n<meta name="page-mark" content="${key}=${mark}">\n`));
+    } else if (type === '.css') {
+      appendFileSync(file, `:root { ${cssProperty(key)}: '${mark}'; }\n`);
+    } else if (type === '.js') {
+      appendFileSync(file, moduleMark(key, mark));
+    } else if (type === '.wasm') {
+      const content = Buffer.from(`${key}=${mark}`);
+      appendFileSync(file, Buffer.concat([Buffer.from([0, 6 + content.length, 5]), Buffer.from('build'), content]));
+    } else {
+      throw new Error(`the test has no way to mark ${path}: give it one`);
+    }
+  }
+  execFileSync('bash', [stamp, '--stamp', folder]);
+  const version = filesUnder(folder)
+    .find((path) => /^[0-9a-f]{16}\//.test(path))
+    .slice(0, 16);
+  return { folder, version, keys: keys.sort() };
+}
+
+// Puts the files of `build` at the address served, in place of those there, dated `time`; without
+// the service worker where `serviceWorker` is false.
+function publish(build, site, time, { serviceWorker = true } = {}) {
+  for (const entry of readdirSync(site)) {
+    rmSync(join(site, entry), { recursive: true, force: true });
+  }
+  cpSync(build.folder, site, { recursive: true });
+  if (!serviceWorker) {
+    rmSync(join(site, 'sw.js'));
+  }
+  for (const path of [...filesUnder(site), '.']) {
+    utimesSync(join(site, path), time, time);
+  }
 }
 
 // `python3 -m http.server` on 127.0.0.1 serving `site`; resolves to {url, close()}.
@@ -87,7 +144,9 @@ async function pythonServer(site) {
     url: `http://127.0.0.1:${port}/`,
     close: async () => {
       clearTimeout(timer);
+      const exited = new Promise((resolve) => child.on('exit', resolve));
       child.kill();
+      await exited;
     },
   };
 }
@@ -100,45 +159,163 @@ function longLivedServer(site) {
   });
 }
 
-// What each part of the page that `page` runs reports: one letter per file.
-async function running(page) {
+// A server that lets browsers keep nothing.
+function noStoreServer(site) {
+  return serve(site, { 'Cache-Control': 'no-store' });
+}
+
+// A new tab of `browser` in which every worker that the page starts keeps what it reports (the
+// marks of its files) and the types of the jobs that the page sends it, and reportMarks() gives
+// the marks that the page reports: for each file, every mark seen for it, joined.
+async function newTab(browser) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.workersStarted = [];
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+      constructor(...args) {
+        super(...args);
+        const record = { marks: {}, jobs: [] };
+        window.workersStarted.push(record);
+        this.record = record;
+        this.addEventListener('message', ({ data }) => Object.assign(record.marks, data?.marks));
+      }
+
+      postMessage(message, ...rest) {
+        this.record.jobs.push(message?.type);
+        super.postMessage(message, ...rest);
+      }
+    };
+    // `cssKeys`: the style sheets, whose marks are the custom properties `cssProperties`.
+    window.reportMarks = (cssKeys, cssProperties) => {
+      const marks = {};
+      const add = (key, mark) => (marks[key] ??= new Set()).add(mark);
+      for (const meta of document.querySelectorAll('meta[name="page-mark"]')) {
+        add(...meta.content.split('='));
+      }
+      const style = getComputedStyle(document.documentElement);
+      cssKeys.forEach((key, i) => {
+        const mark = style.getPropertyValue(cssProperties[i]).replace(/[\s'"]/g, '');
+        if (mark) {
+          add(key, mark);
+        }
+      });
+      for (const [key, mark] of Object.entries(window.pageMarks ?? {})) {
+        add(key, mark);
+      }
+      for (const worker of window.workersStarted) {
+        for (const [key, mark] of Object.entries(worker.marks)) {
+          add(key, mark);
+        }
+      }
+      return Object.fromEntries(Object.entries(marks).map(([key, set]) => [key, [...set].sort().join('')]));
+    };
+  });
+  return page;
+}
+
+// The marks that the page in `page` (a tab of newTab's) reports, once every file of `build` has
+// reported one.
+async function running(page, build) {
+  const css = build.keys.filter((key) => key.endsWith('.css'));
+  const report = () => page.evaluate((...args) => window.reportMarks(...args), css, css.map(cssProperty));
+  await page
+    .waitForFunction(
+      (keys, ...args) => {
+        const marks = window.reportMarks(...args);
+        return keys.every((key) => key in marks);
+      },
+      { timeout: 60000 },
+      build.keys,
+      css,
+      css.map(cssProperty),
+    )
+    .catch(async (error) => {
+      const marks = await report().catch(() => ({}));
+      throw new Error(`${error.message}: files that reported no mark: ${build.keys.filter((key) => !(key in marks))}`);
+    });
+  return report();
+}
+
+// Every file of `build` with the mark `mark`.
+function whole(build, mark) {
+  return Object.fromEntries(build.keys.map((key) => [key, mark]));
+}
+
+// Waits until the service worker controls `page` and its caches hold the version of `build` and
+// nothing else; resolves to the addresses that its cache holds.
+async function cachesHold(page, build) {
+  const name = `dice-page-${build.version}`;
+  await page
+    .waitForFunction(
+      async (cache) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === cache && navigator.serviceWorker.controller !== null;
+      },
+      { timeout: 60000 },
+      name,
+    )
+    .catch(async (error) => {
+      const state = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const worker = (which) => registration?.[which] && `${registration[which].scriptURL} ${registration[which].state}`;
+        return JSON.stringify({
+          caches: await caches.keys(),
+          controller: navigator.serviceWorker.controller?.scriptURL ?? null,
+          installing: worker('installing'),
+          waiting: worker('waiting'),
+          active: worker('active'),
+          locks: (await navigator.locks.query()).held.map((lock) => lock.name),
+        });
+      });
+      throw new Error(`${error.message}: not ${name} alone: ${state}`);
+    });
+  return page.evaluate(async (cache) => {
+    const requests = await (await caches.open(cache)).keys();
+    return requests.map((request) => request.url).sort();
+  }, name);
+}
+
+// The addresses at `url` of the page's files in `build`, as the folder lists them.
+function addresses(build, url) {
+  return pageFiles(build.folder)
+    .map((path) => new URL(path, url).href)
+    .sort();
+}
+
+// Waits until the service worker of the version of `build` is active.
+function activeIs(page, build) {
+  return page.waitForFunction(
+    async (version) => {
+      const active = (await navigator.serviceWorker.getRegistration())?.active;
+      return active?.state === 'activated' && active.scriptURL.endsWith(`?v=${version}`);
+    },
+    { timeout: 60000 },
+    build.version,
+  );
+}
+
+// Waits for the download job in `page` to end; resolves to the status text.
+async function jobEnd(page) {
   await page.waitForFunction(
     () =>
-      document.getElementById('build') &&
-      window.pageBuild?.worker &&
-      getComputedStyle(document.body).getPropertyValue('--build'),
-    { timeout: 20000 },
+      document.getElementById('cancel').hidden &&
+      /^(Done|Failed|Cancelled)/.test(document.getElementById('progress-text').textContent),
+    { timeout: 120000 },
   );
-  return page.evaluate(() => {
-    const css = getComputedStyle(document.body).getPropertyValue('--build').replace(/[^A-Z]/g, '');
-    return document.getElementById('build').textContent + css + window.pageBuild.app + window.pageBuild.worker;
-  });
+  return page.$eval('#progress-text', (text) => text.textContent);
 }
 
-// Waits until the service worker holds `version` and nothing else; resolves to the addresses
-// that its cache holds.
-async function cachesHold(page, version) {
-  await page.waitForFunction(
-    async (name) => {
-      const names = await caches.keys();
-      return names.length === 1 && names[0] === name && navigator.serviceWorker.controller !== null;
-    },
-    { timeout: 20000 },
-    `dice-page-${version}`,
-  );
-  return page.evaluate(async (name) => {
-    const requests = await (await caches.open(name)).keys();
-    return requests.map((request) => request.url).sort();
-  }, `dice-page-${version}`);
-}
-
-// The addresses of the files that the build in `folder` lists, at `url`.
-function listedFiles(folder, url) {
-  const list = readFileSync(join(folder, 'sw.js'), 'utf8').match(/^const pageFiles = \[(.*)\];$/m)[1];
-  return list
-    .split(', ')
-    .map((name) => new URL(name.slice(1, -1), url).href)
-    .sort();
+// The contents of the file `path` of the origin's private file system, as text (latin1).
+function privateFile(page, path) {
+  return page.evaluate(async (parts) => {
+    let folder = await navigator.storage.getDirectory();
+    for (const part of parts.slice(0, -1)) {
+      folder = await folder.getDirectoryHandle(part);
+    }
+    const file = await (await folder.getFileHandle(parts.at(-1))).getFile();
+    return new TextDecoder('latin1').decode(await file.arrayBuffer());
+  }, path.split('/'));
 }
 
 let folder;
@@ -147,61 +324,183 @@ before(() => {
   folder = mkdtempSync(join(tmpdir(), 'dice-web-update-'));
   builds = {};
   for (const mark of ['A', 'B']) {
-    const build = join(folder, mark);
-    builds[mark] = { folder: build, version: makeBuild(build, mark) };
+    builds[mark] = makeBuild(join(folder, mark), mark);
   }
+  assert.notEqual(builds.A.version, builds.B.version);
 });
 after(() => rmSync(folder, { recursive: true, force: true }));
 
-const servers = { 'python3 -m http.server': pythonServer, 'a year-long cache lifetime': longLivedServer };
+// The servers, and the date of the new version's files.
+const updates = [
+  { server: 'python3 -m http.server', start: pythonServer, dated: 'alike', time: fileTime },
+  { server: 'python3 -m http.server', start: pythonServer, dated: 'later', time: laterTime },
+  { server: 'a year-long cache lifetime', start: longLivedServer, dated: 'alike', time: fileTime },
+];
+
+let sites = 0;
+function newSite() {
+  const site = join(folder, `site-${++sites}`);
+  cpSync(builds.A.folder, site, { recursive: true });
+  return site;
+}
 
 for (const name of browsersTested) {
   describe(name, () => {
-    let browser;
-    before(async () => {
-      browser = await launch(name);
-    });
-    after(() => browser?.close());
-
-    for (const [serverName, startServer] of Object.entries(servers)) {
-      test(`served with ${serverName}, the next load runs the new version whole, and offline the last`, async () => {
-        const site = join(folder, `site-${name}-${serverName.replace(/\W/g, '')}`);
-        publish(builds.A.folder, site);
-        let server = await startServer(site);
-        const context = await browser.createBrowserContext();
+    for (const { server: serverName, start, dated, time } of updates) {
+      test(`served with ${serverName}, the new files dated ${dated}: a reload, a new visit and a restart run the new version whole, and offline the last`, async () => {
+        const site = newSite();
+        publish(builds.A, site, fileTime);
+        const profile = mkdtempSync(join(tmpdir(), `dice-web-${name}-kept-`));
+        let browser = await launch(name, { profile });
+        let server = await start(site);
         try {
-          const page = await context.newPage();
+          let page = await newTab(browser);
           await page.goto(`${server.url}?seed=4&rolls=10`);
-          assert.equal(await running(page), 'AAAAAAA', 'the first version');
-          assert.deepEqual(await cachesHold(page, builds.A.version), listedFiles(builds.A.folder, server.url));
+          assert.deepEqual(await running(page, builds.A), whole(builds.A, 'A'), 'the first version');
+          assert.deepEqual(await cachesHold(page, builds.A), addresses(builds.A, server.url));
           await page.reload();
-          assert.equal(await running(page), 'AAAAAAA', 'the first version, from its worker');
+          assert.deepEqual(await running(page, builds.A), whole(builds.A, 'A'), 'the first version, from its worker');
 
-          publish(builds.B.folder, site);
+          publish(builds.B, site, time);
           await page.reload();
-          assert.equal(await running(page), 'BBBBBBB', 'after a reload, the new version');
-          const visit = await context.newPage();
+          assert.deepEqual(await running(page, builds.B), whole(builds.B, 'B'), 'after a reload, the new version');
+          const visit = await newTab(browser);
           await visit.goto(`${server.url}?seed=5&rolls=10`);
-          assert.equal(await running(visit), 'BBBBBBB', 'on a new visit, the new version');
+          assert.deepEqual(await running(visit, builds.B), whole(builds.B, 'B'), 'on a new visit, the new version');
           await visit.close();
-          await cachesHold(page, builds.B.version);
+          assert.deepEqual(await cachesHold(page, builds.B), addresses(builds.B, server.url), 'the new version only');
+
+          await browser.close();
+          browser = await launch(name, { profile });
+          page = await newTab(browser);
+          await page.goto(`${server.url}?seed=6&rolls=10`);
+          assert.deepEqual(await running(page, builds.B), whole(builds.B, 'B'), 'after a restart, the new version');
 
           await server.close();
-          for (const address of [server.url, `${server.url}?seed=6&rolls=20`]) {
-            await page.goto(address);
-            assert.equal(await running(page), 'BBBBBBB', `offline at ${address}, the last version`);
-          }
-          assert.deepEqual(
-            await cachesHold(page, builds.B.version),
-            listedFiles(builds.B.folder, server.url),
-            'one copy of each file',
-          );
           server = null;
+          for (const address of [page.url(), `${page.url().split('?')[0]}?seed=7&rolls=20`]) {
+            await page.goto(address);
+            assert.deepEqual(
+              await running(page, builds.B),
+              whole(builds.B, 'B'),
+              `offline at ${address}, the last version`,
+            );
+          }
+          assert.deepEqual(await cachesHold(page, builds.B), addresses(builds.B, page.url()), 'one copy of each file');
         } finally {
           await server?.close();
-          await context.close();
+          await browser.close();
+          rmSync(profile, { recursive: true, force: true });
         }
       });
     }
+
+    // With a server whose files browsers keep nothing of, only the service worker's cache of the
+    // old version can give the old tab its files.
+    for (const [serverName, start] of [
+      ['python3 -m http.server', pythonServer],
+      ['a server that lets browsers keep nothing', noStoreServer],
+    ]) {
+      test(`a tab opened before an update keeps running its own version, whole: its download is made by it (${serverName})`, async () => {
+        const site = newSite();
+        publish(builds.A, site, fileTime);
+        const browser = await launch(name);
+        const server = await start(site);
+        try {
+          const old = await newTab(browser);
+          await old.goto(`${server.url}?seed=3&rolls=1000`);
+          assert.deepEqual(await running(old, builds.A), whole(builds.A, 'A'));
+          await cachesHold(old, builds.A);
+          const workerFiles = await old.evaluate(() => Object.keys(window.workersStarted[0].marks).sort());
+
+          publish(builds.B, site, laterTime);
+          const fresh = await newTab(browser);
+          await fresh.goto(server.url);
+          assert.deepEqual(await running(fresh, builds.B), whole(builds.B, 'B'));
+          await activeIs(fresh, builds.B);
+          const kept = await fresh.evaluate(() => caches.keys());
+          assert.deepEqual(
+            kept.sort(),
+            [`dice-page-${builds.A.version}`, `dice-page-${builds.B.version}`].sort(),
+            'the old version is kept for its tab',
+          );
+
+          await old.bringToFront();
+          await old.click('#download');
+          assert.match(await jobEnd(old), /^Done/);
+          const made = await old.evaluate(
+            () => window.workersStarted.find((worker) => worker.jobs.includes('file')).marks,
+          );
+          assert.deepEqual(
+            made,
+            Object.fromEntries(workerFiles.map((key) => [key, 'A'])),
+            'the file is made by the old version, whole',
+          );
+          const files = await privateFiles(old);
+          assert.equal(files.length, 1, `one file: ${files.map((file) => file.path)}`);
+          assert.match(files[0].path, /^tables\/[^/]+$/, "in the page's folder");
+          const expected = execFileSync(native, ['3', '1000']).toString('latin1');
+          assert.equal(await privateFile(old, files[0].path), expected, 'the table');
+          assert.equal(await old.$eval('#new-version', (note) => note.hidden), true, 'nothing to reload');
+
+          await old.close();
+          // Nothing else loads: the tab of the new version sees the old one's last tab go.
+          assert.deepEqual(
+            await cachesHold(fresh, builds.B),
+            addresses(builds.B, server.url),
+            'once its tab is gone, the old version goes',
+          );
+        } finally {
+          await server.close();
+          await browser.close();
+        }
+      });
+    }
+
+    test('without a service worker, a tab whose version is gone from the server says so, and loads the new one whole', async () => {
+      const site = newSite();
+      publish(builds.A, site, fileTime, { serviceWorker: false });
+      const browser = await launch(name);
+      const server = await noStoreServer(site);
+      try {
+        const old = await newTab(browser);
+        await old.goto(`${server.url}?seed=3&rolls=1000`);
+        assert.deepEqual(await running(old, builds.A), whole(builds.A, 'A'));
+        assert.equal(await old.evaluate(() => navigator.serviceWorker.controller), null);
+        const started = await old.evaluate(() => window.workersStarted.length);
+
+        publish(builds.B, site, laterTime, { serviceWorker: false });
+        await old.click('#download');
+        await old.waitForSelector('#new-version:not([hidden])', { timeout: 60000 });
+        assert.match(await jobEnd(old), /^Failed/);
+        const workers = await old.evaluate(() => window.workersStarted);
+        assert.equal(workers.length, started + 1, 'one worker tried for the download');
+        assert.deepEqual(workers.at(-1).marks, {}, 'nothing of another version ran');
+        assert.deepEqual(await privateFiles(old), [], 'nothing written');
+
+        const loaded = old.waitForNavigation();
+        await old.click('#load-new-version');
+        await loaded;
+        assert.deepEqual(await running(old, builds.B), whole(builds.B, 'B'), 'the new version, whole');
+        await old.click('#download');
+        assert.match(await jobEnd(old), /^Done/);
+
+        // The first version's index.html, its files gone (as a cache that kept the page but not
+        // its files gives it): the page's script cannot be loaded, and the page says so.
+        cpSync(join(builds.A.folder, 'index.html'), join(site, 'index.html'));
+        const stale = await newTab(browser);
+        await stale.goto(server.url);
+        await stale.waitForSelector('#new-version:not([hidden])', { timeout: 60000 });
+        assert.equal(await stale.$eval('#needs-server', (note) => note.hidden), true);
+        publish(builds.B, site, laterTime, { serviceWorker: false });
+        const reloaded = stale.waitForNavigation();
+        await stale.click('#load-new-version');
+        await reloaded;
+        assert.deepEqual(await running(stale, builds.B), whole(builds.B, 'B'), 'the new version, whole');
+      } finally {
+        await server.close();
+        await browser.close();
+      }
+    });
   });
 }
