@@ -24,9 +24,10 @@ if [ ! -x build-program/dice ]; then
   cmake --build build-program --parallel >/dev/null
 fi
 (cd web/test && NPM_CONFIG_UPDATE_NOTIFIER=false npm ci --no-audit --no-fund --silent)
+# Every test file of the folder, so that one added later runs too.
+tests=(web/test/*.test.js)
 results=$(DICE_NATIVE=$PWD/build-program/dice DICE_WEB_ROOT=$root DICE_WEB_BROWSERS=$browsers \
-  node --test --test-concurrency=1 web/test/bytes-text.test.js web/test/page.test.js \
-  web/test/update.test.js web/test/view.test.js 2>&1) || { echo "$results" >&2; exit 1; }
+  node --test --test-concurrency=1 "${tests[@]}" 2>&1) || { echo "$results" >&2; exit 1; }
 grep -qx '# skipped 0' <<<"$results" || { echo "$results" >&2; echo "tests were skipped" >&2; exit 1; }
 grep -E '^ *(not )?ok ' <<<"$results"
 grep -x '# \(tests\|pass\) [0-9]*' <<<"$results"
