@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { openRolls } from '../lib/dice-table.js';
 import { rollTable, rolls } from '../lib/index.js';
 import { nativeOutput, nativeRollCount, nativeTail, needsNative } from './reference.js';
 
@@ -127,4 +128,29 @@ test('an early break ends the rolls; chunks stay as they were given', async () =
   }
   assert.deepEqual(new Uint8Array(Buffer.concat(taken[0])), (await allRolls(rolls('1', '300000'))).bytes);
   assert.deepEqual(new Uint8Array(Buffer.concat(taken[1])), (await allRolls(rolls('2', '300000'))).bytes);
+});
+
+// The shared module's rolls: the table's rounded count, the rolls it gives from `from`, and as
+// many bytes pulled; none past the table's end.
+test('openRolls gives the count of its rolls, and those rolls', async () => {
+  const cases = [
+    ['7', '2005', undefined, 2010, 2010],
+    ['7', '2005', 0, 2010, 2010],
+    ['7', '2005', 1003, 2010, 1007],
+    ['7', '2005', 2009, 2010, 1],
+    ['7', '2005', 2010, 2010, 0],
+    ['7', '2005', 2 ** 40, 2010, 0],
+    ['7', '0', 0, 0, 0],
+  ];
+  for (const [seed, count, from, rounded, given] of cases) {
+    const opened = await openRolls(seed, count, { from });
+    let bytes = 0;
+    for (let chunk = opened.pull(); chunk !== null; chunk = opened.pull()) bytes += chunk.length;
+    const what = `${seed} ${count} from ${from}`;
+    assert.equal(opened.rolls, rounded, what);
+    assert.equal(opened.count, given, what);
+    assert.equal(bytes, 2 * given, what);
+    assert.equal(opened.pull(), null, what);
+  }
+  await assert.rejects(openRolls('7', '20', { from: -1 }), RangeError);
 });
