@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "program/number_reader.h"
+#include "table/roll_bytes.h"
 #include "table/roll_counts.h"
 #include "table/roll_table.h"
 
@@ -46,8 +47,12 @@ std::int32_t read_roll_count(std::size_t seed_length, std::size_t count_length) 
              : 0;
 }
 
-// Ends the open table and the open count.
+// Ends the open rolls (the rolls' functions, at the end of this file).
+void close_rolls();
+
+// Ends the open table, the open count and the open rolls.
 void close_all() {
+  close_rolls();
   table.reset();
   counting = false;
   counts.counted = 0;
@@ -129,4 +134,37 @@ double dice_counts_chi_square() {
 
 double dice_counts_p_value() {
   return dice::chi_square_p_value(dice::sums_chi_square(counts));
+}
+
+// The rolls as numbers.
+
+namespace {
+
+dice::RollBytes rolls;
+// Whether rolls are open.
+bool giving_rolls = false;
+
+void close_rolls() {
+  giving_rolls = false;
+}
+
+}  // namespace
+
+std::int32_t dice_rolls_open(std::size_t seed_length, std::size_t count_length,
+                             std::uint32_t first_roll) {
+  close_all();
+  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
+  if (roll_count <= 0) {
+    return 0;
+  }
+  dice::start_roll_bytes(rolls, read_argument<std::uint32_t>(0, seed_length), roll_count,
+                         first_roll);
+  giving_rolls = true;
+  return rolls.rolls_left;
+}
+
+std::size_t dice_rolls_pull() {
+  return giving_rolls
+             ? dice::write_roll_bytes(rolls, reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer)
+             : 0;
 }

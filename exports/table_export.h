@@ -66,6 +66,23 @@ double dice_counts_chi_square();
 // larger from fair dice.
 double dice_counts_p_value();
 
+// The rolls as numbers: the rolls of a table as bytes, two a roll (the first die, then the
+// second, each 1 to 6), in the table's order, a buffer at a time (roll_bytes.h). One at a time
+// too, with the table's generator: opening the rolls ends the open table or count, and opening
+// either ends the rolls.
+
+// Opens the rolls of the table for the texts, as dice_table_open() reads them, from roll
+// `first_roll` (counted from 0) to the end of its rounded number of rolls; the generator jumps
+// ahead to that roll, which takes the same short time for any roll. Returns the number of rolls to
+// give: 0, and nothing to pull, where the number of rolls is 0 or less, the texts are too long, or
+// `first_roll` is not below the rounded number.
+std::int32_t dice_rolls_open(std::size_t seed_length, std::size_t count_length,
+                             std::uint32_t first_roll);
+
+// Writes the next rolls of the open rolls into the buffer, as many whole rolls as it holds
+// (131,072), and returns their length in bytes; 0 once all are given (or none are open).
+std::size_t dice_rolls_pull();
+
 }  // extern "C"
 
 #endif  // DICE_TABLE_EXPORT_H_

@@ -274,4 +274,99 @@ TEST(TableExport, ACountAndATableEndEachOther) {
   }
 }
 
+// The rolls as numbers.
+
+// The dice of the table the program prints for `seed` and `roll_count`, from roll `first_roll` on,
+// read from its text: two bytes a roll, from every "a-b" after a row's label.
+std::string printed_dice(std::uint32_t seed, std::int32_t roll_count, std::size_t first_roll) {
+  const std::string text = table_text(seed, roll_count);
+  std::string dice;
+  for (std::size_t dash = text.find('-'); dash != std::string::npos;
+       dash = text.find('-', dash + 1)) {
+    dice += static_cast<char>(text[dash - 1] - '0');
+    dice += static_cast<char>(text[dash + 1] - '0');
+  }
+  return dice.substr(2 * first_roll);
+}
+
+// All the open rolls, pulled a buffer at a time: each full but the last.
+std::string pull_rolls() {
+  std::string bytes;
+  while (const std::size_t length = dice_rolls_pull()) {
+    EXPECT_TRUE(bytes.size() % dice_table_buffer_size() == 0) << "a short buffer before the last";
+    EXPECT_LE(length, dice_table_buffer_size());
+    bytes.append(dice_table_buffer(), length);
+  }
+  return bytes;
+}
+
+// The texts read as the program reads them, rounded up to whole rows; from the first roll, inside
+// a row, the last roll; over several buffers (131,072 rolls each).
+TEST(TableExport, GivesTheRollsOfATableAsBytes) {
+  const struct {
+    const char* seed;
+    const char* roll_count;
+    std::uint32_t first_roll;
+    std::uint32_t read_seed;
+    std::int32_t read_count;
+  } cases[] = {
+      {"1", "25", 0, 1, 25},
+      {"12abc", "7xyz", 3, 12, 7},
+      {"-1", "11", 19, 4294967295u, 11},
+      {"8", "300001", 0, 8, 300001},
+      {"8", "300001", 131073, 8, 300001},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = printed_dice(c.read_seed, c.read_count, c.first_roll);
+    write_texts(c.seed, c.roll_count);
+    EXPECT_EQ(dice_rolls_open(std::strlen(c.seed), std::strlen(c.roll_count), c.first_roll),
+              static_cast<std::int32_t>(expected.size() / 2))
+        << c.seed << " " << c.roll_count << " from " << c.first_roll;
+    EXPECT_EQ(pull_rolls(), expected) << c.seed << " " << c.roll_count << " from " << c.first_roll;
+    EXPECT_EQ(dice_rolls_pull(), 0u);
+  }
+}
+
+// No rolls, and nothing to pull (not even the rest of those opened before), for a count of 0 or
+// less, a first roll not in the table, or texts too long.
+TEST(TableExport, GivesNoRollsOutsideTheTable) {
+  const struct {
+    const char* roll_count;
+    std::uint32_t first_roll;
+  } cases[] = {{"0", 0},   {"-5", 0},           {"2147483648", 0},
+               {"25", 30}, {"25", 4294967295u}, {"2147483647", 2147483640}};
+  for (const auto& c : cases) {
+    write_texts("5", "100");
+    ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
+    write_texts("5", c.roll_count);
+    EXPECT_EQ(dice_rolls_open(1, std::strlen(c.roll_count), c.first_roll), 0) << c.roll_count;
+    EXPECT_EQ(dice_rolls_pull(), 0u) << c.roll_count << " from " << c.first_roll;
+  }
+  for (const auto& lengths : kTooLong) {
+    write_texts("5", "100");
+    ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
+    EXPECT_EQ(dice_rolls_open(lengths.seed, lengths.count, 0), 0) << lengths.seed;
+    EXPECT_EQ(dice_rolls_pull(), 0u) << lengths.seed;
+  }
+}
+
+// The rolls, a table and a count take turns with the one generator: each opening ends the others.
+TEST(TableExport, TheRollsATableAndACountEndEachOther) {
+  write_texts("4", "100");
+  ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
+  ASSERT_GT(dice_rolls_pull(), 0u);
+  const std::string expected = reference_table(3, 20);
+  EXPECT_EQ(open_table("3", "20"), expected.size());
+  EXPECT_EQ(dice_rolls_pull(), 0u);
+  write_texts("4", "100");
+  ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
+  EXPECT_EQ(dice_table_pull(), 0u);
+  write_texts("4", "100");
+  ASSERT_EQ(dice_counts_open(1, 3), 100);
+  EXPECT_EQ(dice_rolls_pull(), 0u);
+  write_texts("4", "100");
+  ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
+  EXPECT_EQ(dice_counts_step(50), 0);
+}
+
 }  // namespace

@@ -58,3 +58,21 @@ export function rollTableStream(
 
 /** How the rolls of the whole table came out. It takes no options. */
 export function rollCounts(seed: TableArgument, rollCount: TableArgument): Promise<RollCounts>;
+
+/** Where the rolls as numbers start; no other option is taken. */
+export interface RollsOptions {
+  /** A roll of the table: the rolls from that one to the end. */
+  from?: RollIndex;
+}
+
+/**
+ * The table's rolls as numbers: chunks of two bytes a roll, the first die and then the second,
+ * each 1 to 6, in the table's order (its rounded number of rolls), whole rolls in each chunk, at
+ * most 131,072 rolls a chunk. Each chunk is a Uint8Array of its own, which later chunks leave as
+ * it is.
+ */
+export function rolls(
+  seed: TableArgument,
+  rollCount: TableArgument,
+  options?: RollsOptions | null,
+): AsyncGenerator<Uint8Array, void, undefined>;

@@ -129,6 +129,26 @@ export async function openCounts(seed, rolls) {
   return { rolls: rollCount, step, counts };
 }
 
+// The rolls of the table for the texts `seed` and `rolls` as numbers, in an instance of its own,
+// from roll `options.from` (a roll index; 0 when not given) to the table's end. Returns `rolls`,
+// the table's rounded number of rolls (0 for none), `count`, the number of rolls it gives (0 where
+// `from` is not below `rolls`), and `pull()`, which writes the next rolls into the module's buffer,
+// two bytes a roll (the first die, then the second, 1 to 6), at most 131,072 rolls, and returns
+// them as a view of that buffer (valid until the next call), or null at the end.
+export async function openRolls(seed, rolls, options = {}) {
+  const table = await newInstance();
+  const lengths = writeTexts(table, seed, rolls);
+  const rollCount = table.dice_table_roll_count(...lengths);
+  const from = options.from === undefined ? 0 : rollIndex(options.from, 'from');
+  const count = table.dice_rolls_open(...lengths, from);
+  const address = table.dice_table_buffer();
+  const pull = () => {
+    const length = table.dice_rolls_pull();
+    return length === 0 ? null : new Uint8Array(table.memory.buffer, address, length);
+  };
+  return { rolls: rollCount, count, pull };
+}
+
 // What a caller can check before it opens anything, with an instance kept for it: `capacity`, the
 // bytes that the seed's and the count's texts may take together, and `rollCount(seed, rolls)`, the
 // rounded number of rolls of that table (a RangeError where the texts do not fit).

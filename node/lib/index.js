@@ -10,7 +10,7 @@
 
 import { setImmediate } from 'node:timers/promises';
 import { Readable } from 'node:stream';
-import { openCounts, openTable, tableTexts } from './dice-table.js';
+import { openCounts, openRolls, openTable, tableTexts } from './dice-table.js';
 
 // An instance kept for the checks made at each call: whether the texts fit, and the table's
 // number of rolls.
@@ -186,4 +186,23 @@ export async function rollCounts(seed, rollCount, options) {
     await setImmediate();
   }
   return counting.counts();
+}
+
+// The rolls of an open table as chunks: each a copy of the rolls that the module's buffer holds.
+async function* rollChunks(opened) {
+  const { pull } = await opened;
+  for (let chunk = pull(); chunk !== null; chunk = pull()) {
+    yield chunk.slice();
+  }
+}
+
+// The rolls of the table for `seed` and `rollCount` as numbers, as an async iterator of
+// Uint8Arrays: two bytes a roll, the first die and then the second, each 1 to 6, the table's
+// rolls in order (its rounded number of rolls), whole rolls in each chunk, at most 131,072 rolls
+// (256 KiB) a chunk. Each chunk is a Uint8Array of its own, which the next ones leave as it is.
+// Nothing where the count is 0 or less. With `from`, a roll of the table, from that roll itself
+// to the end. Its arguments are checked when it is called, which throws.
+export function rolls(seed, rollCount, options) {
+  const checked = checkedArguments('rolls', seed, rollCount, options, tableOptions);
+  return rollChunks(openRolls(checked.seedText, checked.countText, checked.options));
 }

@@ -13,6 +13,7 @@ const functions = {
   rollTable: { promise: false, options: ['from'] },
   rollTableStream: { promise: false, options: ['from'] },
   rollCounts: { promise: true, options: [] },
+  rolls: { promise: false, options: ['from'] },
 };
 
 // Every option that some function takes.
@@ -28,7 +29,7 @@ test('the functions checked here are the package\'s exports', () => {
 });
 
 // What a call of `fn` with `args` gives, once its table is read: the text of a table (the stream's
-// bytes as latin1), a size, or counts.
+// bytes, and the rolls' bytes, as latin1), a size, or counts.
 async function outcome(fn, args) {
   const result = dice[fn](...args);
   assert.equal(result instanceof Promise, functions[fn].promise, `${fn} gives a promise or not`);
@@ -37,7 +38,10 @@ async function outcome(fn, args) {
   }
   let text = '';
   for await (const part of result) {
-    text += typeof part === 'string' ? part : part.toString('latin1');
+    text +=
+      typeof part === 'string'
+        ? part
+        : Buffer.from(part.buffer, part.byteOffset, part.byteLength).toString('latin1');
   }
   return text;
 }
@@ -161,8 +165,24 @@ function rowsFrom(text, from) {
   return text.split(/(?<=\n)/).slice(2 + Math.floor(from / 10)).join('');
 }
 
+// The rolls that the whole table `text` holds from roll `from` on, as `rolls` gives them: two bytes
+// a roll, the dice, as latin1.
+function rollsFrom(text, from) {
+  const dice = [...text.matchAll(/([1-6])-([1-6])/g)].slice(from);
+  return dice.map(([, first, second]) => String.fromCharCode(first, second)).join('');
+}
+
+// What `fn` gives from roll `from` of the whole table `text`: the rows, their size, or the rolls.
+function givenFrom(fn, text, from) {
+  if (fn === 'rolls') {
+    return rollsFrom(text, from);
+  }
+  const rows = rowsFrom(text, from);
+  return functions[fn].promise ? rows.length : rows;
+}
+
 // `from` as a safe integer, a bigint or decimal digits in text, with white space around them: the
-// same rows, and their size, from the first roll of the table to its last.
+// same rows, and their size, or rolls, from the first roll of the table to its last.
 test('from is a roll given as a number, a bigint or its digits', async () => {
   const whole = await outcome('rollTable', ['7', '2005']);
   const cases = [
@@ -184,8 +204,7 @@ test('from is a roll given as a number, a bigint or its digits', async () => {
   ];
   for (const fn of taking('from')) {
     for (const [from, roll] of cases) {
-      const rows = rowsFrom(whole, roll);
-      const expected = functions[fn].promise ? rows.length : rows;
+      const expected = givenFrom(fn, whole, roll);
       const what = `${fn} from ${named(from)}`;
       assert.equal(await outcome(fn, ['7', '2005', { from }]), expected, what);
     }

@@ -1,8 +1,8 @@
 // A small typed use of every function of the package, imported by its name: it type-checks with
 // the package's declarations, and each wrong use marked below is an error there.
 
-import { rollCounts, rollTable, rollTableSize, rollTableStream } from 'dice-table';
-import type { RollCounts, RollIndex, TableArgument, TableOptions } from 'dice-table';
+import { rollCounts, rollTable, rollTableSize, rollTableStream, rolls } from 'dice-table';
+import type { RollCounts, RollIndex, RollsOptions, TableArgument, TableOptions } from 'dice-table';
 
 const seed: TableArgument = 7n;
 const size: number = await rollTableSize('1', 25);
@@ -10,13 +10,18 @@ for await (const part of rollTable(seed, '200000', { from: 10 })) {
   const text: string = part;
   console.log(text.length, size);
 }
-const rolls: RollIndex[] = [10, 10n, ' 10\n'];
-for (const from of rolls) {
+const indices: RollIndex[] = [10, 10n, ' 10\n'];
+for (const from of indices) {
   const options: TableOptions = { from };
   console.log(await rollTableSize(seed, 25, options), rollTable(seed, 25, options));
 }
 rollTableStream(1, 25, null).pipe(process.stdout);
 rollTableStream(1, 25, { from: undefined }).pipe(process.stdout);
+const start: RollsOptions = { from: '5' };
+for await (const chunk of rolls(seed, 25n, start)) {
+  const dice: Uint8Array = chunk;
+  console.log(dice[0], rolls(1, '25', null), rolls(1, 25, { from: 3n }));
+}
 const counts: RollCounts = await rollCounts('1', '25');
 const shares: number[] = [...counts.pairs, ...counts.sums, counts.chiSquare, counts.pValue, counts.rolls];
 console.log(shares);
@@ -37,3 +42,9 @@ for await (const part of rollTable('1', 25)) part.toFixed();
 const wrong: string = (await rollCounts(1, 2)).chiSquare;
 // @ts-expect-error: there is no such option
 rollTableStream(1, 2, { to: 3 });
+// @ts-expect-error: the rolls' chunks are bytes, not text
+for await (const chunk of rolls('1', 25)) chunk.toUpperCase();
+// @ts-expect-error: the rolls take from alone
+rolls('1', 25, { from: 3, to: 4 });
+// @ts-expect-error: nor a from of another type
+rolls('1', 25, { from: true });
