@@ -93,12 +93,18 @@ async function printed(page) {
 }
 
 // The table's lines in the printed text: from its header on, every line that is not blank, as many
-// as `count` (the lines of the pages that follow in turn).
+// as `count` (the lines of the pages that follow in turn), without the page's margin (the blanks
+// before the header).
 function tableLines({ pages }, count) {
   const lines = pages.flat();
-  const start = lines.findIndex((line) => line.startsWith('RNG Seed = '));
+  const start = lines.findIndex((line) => /^ *RNG Seed = /.test(line));
   assert.ok(start >= 0, 'the header is printed');
-  return lines.slice(start).filter((line) => line.trim() !== '').slice(0, count);
+  const margin = ' '.repeat(lines[start].indexOf('R'));
+  return lines
+    .slice(start)
+    .filter((line) => line.trim() !== '')
+    .slice(0, count)
+    .map((line) => (line.startsWith(margin) ? line.slice(margin.length) : line));
 }
 
 const rowPattern = /^ *\d+:( {2}\d-\d){10}$/;
