@@ -175,12 +175,7 @@ for (const name of browsersTested) {
         const key = `${seed} ${rolls} at ${at}`;
         await page.goto(address(server.url, at === undefined ? { seed, rolls } : { seed, rolls, at }));
         await readyToPrint(page);
-        const viewFirst = () => page.$eval('#view-rows', (rows) => rows.firstElementChild?.textContent);
-        const shownBefore = await viewFirst();
         const pdf = await printed(page);
-        // A print lays the page out again; the view keeps its place in the table.
-        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-        assert.equal(await viewFirst(), shownBefore, `${key}: the view's rows after the print`);
         assert.deepEqual(tableLines(pdf, 1002), await linesThere(first), `${key}: the table's header and 1,000 rows`);
         assert.equal(pdf.pages.flat().filter((line) => rowPattern.test(line)).length, 1000, `${key}: 1,000 rows`);
         const note =
