@@ -107,7 +107,8 @@ function tableLines({ pages }, count) {
     .map((line) => (line.startsWith(margin) ? line.slice(margin.length) : line));
 }
 
-const rowPattern = /^ *\d+:( {2}\d-\d){10}$/;
+// A row in any spacing: a print of other rows (the view's, in its own font) is found by it too.
+const rowPattern = /^ *\d+:( +\d-\d){10}$/;
 
 for (const name of browsersTested) {
   describe(name, () => {
