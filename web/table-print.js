@@ -12,7 +12,7 @@
 
 import { startTableWorker } from './page-version.js';
 
-export const printLimit = 1000; // rows printed at most: about 15 pages
+export const printLimit = 1000; // rows printed at most: 16 pages of A4
 const restDelay = 250; // milliseconds without a move after which the view has rested
 
 const numberFormat = new Intl.NumberFormat('en');
