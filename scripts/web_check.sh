@@ -7,9 +7,10 @@
 # any folder), errors said plainly, the worker's refusal of a job it does not understand,
 # accessibility (axe-core), tables made in workers only, offline use and the note shown from a
 # file; that a new version reaches every tab whole and a tab opened before it keeps its own
-# (web/test/update.test.js); the view of every row and the count of the sums (web/test/view.test.js)
-# (scripts/web_test.sh). Also checks that the page names no other
-# site. Installs what is missing. Arguments go to both cmake configurations.
+# (web/test/update.test.js); the view of every row and the count of the sums
+# (web/test/view.test.js); the print, read back from PDF (web/test/print.test.js)
+# (scripts/web_test.sh). Also checks that the page names no other site. Installs what is missing.
+# Arguments go to both cmake configurations.
 #
 #   scripts/web_check.sh [CMAKE ARGUMENTS...]
 set -euo pipefail

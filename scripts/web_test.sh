@@ -2,9 +2,10 @@
 # Runs the page's tests (web/test/*.test.js: the page itself, its updates, its sizes, and the view
 # page in FOLDER (as scripts/web_page.sh assembles it, or as the release's .zip unpacks), in
 # headless Chromium and Firefox, or in the browsers named, against the native program (built into
-# build-program where it is missing). Installs the browsers (Debian's chromium and firefox-esr)
-# and the pinned puppeteer-core and axe-core (npm ci in web/test) where they are missing; needs
-# Node 20 or later and npm.
+# build-program where it is missing). Installs the browsers (Debian's chromium and firefox-esr),
+# poppler-utils (whose pdftotext reads the page's print back as text) and the pinned
+# puppeteer-core and axe-core (npm ci in web/test) where they are missing; needs Node 20 or later
+# and npm.
 #
 #   scripts/web_test.sh FOLDER [chromium|firefox]...
 set -euo pipefail
@@ -13,7 +14,7 @@ root=$(realpath "$1")
 shift
 browsers=$(IFS=,; echo "${*:-chromium,firefox}")
 cd "$(dirname "$0")/.."
-bash scripts/install_missing.sh g++ cmake nodejs chromium firefox-esr
+bash scripts/install_missing.sh g++ cmake nodejs chromium firefox-esr poppler-utils
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 if ((node_major < 20)) || ! command -v npm >/dev/null; then
   echo "needs Node 20 or later, with npm (this is Node $(node --version))" >&2

@@ -11,6 +11,7 @@ import { createCountsPanel } from './counts-panel.js';
 import { createDownloadJob } from './download-job.js';
 import { startTableWorker } from './page-version.js';
 import { createTableAddress, readAddress, rollIndex } from './table-address.js';
+import { createTablePrint } from './table-print.js';
 import { createTableView } from './table-view.js';
 
 const previewRows = 0; // the header only: the rows are in the view (table-view.js)
@@ -105,6 +106,7 @@ async function showTable(seed, rolls, at = 0) {
   shown = { seed, rolls, size, text, name: `dice-${seedValue}-${rollValue}.txt` };
   preview.textContent = text;
   showRows(seed, rolls, size === 0 ? 0 : Number(rollValue), at);
+  tablePrint.show(seed, rolls, text, size === 0 ? 0 : Number(rollValue) / 10, view.first);
   address.showLink(seed, rolls, view.first);
   if (size === 0) {
     summary.textContent =
@@ -189,6 +191,8 @@ rowsWorker.onmessage = ({ data }) => {
 
 // How often each sum came up in the table in the view (counts-panel.js).
 const counts = createCountsPanel();
+// The table as the page prints it: its rows from the view's on (table-print.js).
+const tablePrint = createTablePrint();
 
 const view = createTableView({
   container: $('view'),
@@ -210,6 +214,7 @@ const view = createTableView({
       return;
     }
     address.follow(viewed.seed, viewed.rolls, first);
+    tablePrint.follow(first);
   },
 });
 
@@ -229,6 +234,7 @@ function hideRows() {
   $('view').hidden = true;
   gotoForm.hidden = true;
   counts.hide();
+  tablePrint.hide();
 }
 
 function goToRoll(event) {
