@@ -27,6 +27,7 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
   let pending = false;
   let expectedScroll = -1; // the scroll position the view set itself
   let announce = null;
+  let revealing = null; // {resolve}: waits for the row marked to be drawn (goTo)
 
   const rowHeight = () => parseFloat(getComputedStyle(rowsBlock).lineHeight) || 20;
   const visibleRows = () => Math.max(1, Math.floor(container.clientHeight / rowHeight()));
@@ -99,6 +100,10 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
         return row;
       }),
     );
+    if (revealing && target >= top && target < top + count) {
+      revealing.resolve(rowsBlock.children[target - top]);
+      revealing = null;
+    }
     clearTimeout(announce);
     announce = setTimeout(() => {
       const last = top + count - 1;
@@ -174,6 +179,8 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
     // Shows a table of `rows` rows from the row `first` (or as near as the end lets it), marking
     // that row.
     show(rows, first = 0) {
+      revealing?.resolve(null);
+      revealing = null;
       table++;
       total = rows;
       target = rows > 0 ? Math.min(first, rows - 1) : -1;
@@ -182,11 +189,17 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
       syncScroll();
       draw();
     },
-    // Moves the view to the row `row` (clamped to the table), and marks it.
+    // Moves the view to the row `row` (clamped to the table), and marks it; resolves to the row's
+    // element once it is drawn (null where another table or move came first).
     goTo(row) {
       target = Math.min(Math.max(0, row), total - 1);
       top = -1; // so that the move is reported even to the same row
+      revealing?.resolve(null);
+      const drawn = new Promise((resolve) => {
+        revealing = { resolve };
+      });
       moveTo(target);
+      return drawn;
     },
     // The index of the first row in view.
     get first() {
