@@ -8,7 +8,11 @@
 //
 // Keys, on the focused container: Up and Down move a row, Page Up and Page Down a screen, Home
 // and End to the first and the last rows. The container is a labelled region that a screen reader
-// reads as text, and the position (which rows of how many, and their rolls) is announced.
+// reads as text, and the position (which rows of how many, and their rolls) is announced. Where a
+// row is wider than the view (on a phone), the view scrolls sideways too, and its edge says so
+// (scroll-edges.js).
+
+import { markScrollEdges } from './scroll-edges.js';
 
 const maxSpace = 4_000_000; // pixels: below every browser's cap on an element's height
 const margin = 2; // screens of rows fetched above and below the rows in view
@@ -28,6 +32,7 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
   let expectedScroll = -1; // the scroll position the view set itself
   let announce = null;
   let revealing = null; // {resolve}: waits for the row marked to be drawn (goTo)
+  const markEdges = markScrollEdges(container);
 
   const rowHeight = () => parseFloat(getComputedStyle(rowsBlock).lineHeight) || 20;
   const visibleRows = () => Math.max(1, Math.floor(container.clientHeight / rowHeight()));
@@ -100,6 +105,7 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
         return row;
       }),
     );
+    markEdges();
     if (revealing && target >= top && target < top + count) {
       revealing.resolve(rowsBlock.children[target - top]);
       revealing = null;
