@@ -148,15 +148,45 @@ function pairTable({ pairs }) {
   return table;
 }
 
-function fit({ chiSquare, pValue }) {
-  const p = pValue >= 0.001 ? pValue.toFixed(3) : pValue.toExponential(2);
+// A p-value as the page writes it: three decimals, four below 0.001, and in words at the ends
+// ("less than 0.0001", "more than 0.999"), where a figure would need an exponent or read as 1.
+export function pValueText(p) {
+  if (p < 0.0001) {
+    return 'less than 0.0001';
+  }
+  if (p > 0.999) {
+    return 'more than 0.999';
+  }
+  return p < 0.001 ? p.toFixed(4) : p.toFixed(3);
+}
+
+// Fewer rolls than this, and fair dice give the sums 2 and 12 fewer than 5 times each on average
+// (a 36th of the rolls each), too few for the chi-square test's p-value to hold.
+const fewestForTest = 5 * 36;
+
+// The chi-square and its p-value, in words: what a p-value is, and that a small one comes by
+// chance too; none where the table is too small for the test to hold.
+function fit({ rolls, chiSquare, pValue }) {
+  const statistic =
+    `Pearson's chi-square of the sums against fair dice: ${chiSquare.toFixed(2)} with 10 degrees of ` +
+    'freedom';
+  if (rolls < fewestForTest) {
+    return element(
+      'p',
+      { class: 'fit' },
+      `${statistic}. No p-value: with fewer than ${fewestForTest} rolls, fair dice give the sums 2 ` +
+        'and 12 fewer than 5 times each on average, too few for the chi-square test to hold. Count ' +
+        `${fewestForTest} rolls or more for a p-value.`,
+    );
+  }
   return element(
     'p',
     { class: 'fit' },
-    `Pearson's chi-square of the sums against fair dice: ${chiSquare.toFixed(2)} with 10 degrees ` +
-      `of freedom, p-value ${p}. The p-value is the chance that fair dice give sums at least this far ` +
-      'from their expected shares: a very small one (below 0.001, say) would be a sign that the dice ' +
-      'are not fair.',
+    `${statistic}, p-value ${pValueText(pValue)}. The p-value is the chance that fair dice, rolled ` +
+      'as many times, would give sums at least this far from their fair shares. Small ones come by ' +
+      'chance too: fair dice give a p-value below 0.05 in about one table in 20, and below 0.001 in ' +
+      'about one in 1,000, so one small p-value is no proof that dice are unfair; one that stays ' +
+      'small as the table grows would be a sign of it.',
   );
 }
 
