@@ -3,7 +3,8 @@
 // by "Go to roll", and moved by the keys) are the native program's lines there, far rows and the
 // last row of a rounded table included; the link follows the view; "Copy" copies the rows shown;
 // the counts of the sums and pairs, the chi-square and its p-value are those of the native
-// program's output; a count is cancelled.
+// program's output, and the chart draws them; the p-value's sentence; a count is cancelled, and
+// counted again, by the keyboard.
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/view.test.js
 
@@ -358,13 +359,15 @@ for (const name of browsersTested) {
       await page.close();
     });
 
-    test('a count of the largest table shows its progress, and Cancel stops it', async () => {
+    test('a count of the largest table shows its progress, Cancel stops it, and Count again takes the focus', async () => {
       const page = await browser.newPage();
       await page.goto(address(server.url, { seed: '1', rolls: '2147483640' }));
       await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
       await page.focus('#count-cancel');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
+      const focused = () => page.evaluate(() => document.activeElement.id);
+      assert.equal(await focused(), 'count-again', 'the focus goes from Cancel to Count again');
       const state = await page.evaluate(() => ({
         box: document.getElementById('count-progress-box').hidden,
         status: document.getElementById('count-status').textContent,
@@ -373,6 +376,14 @@ for (const name of browsersTested) {
       assert.deepEqual({ ...state, status: state.status.split(' after')[0] }, { box: true, status: 'Cancelled', result: 0 });
       await new Promise((resolvePromise) => setTimeout(resolvePromise, 500));
       assert.equal(await page.$eval('#count-result', (result) => result.children.length), 0, 'nothing after the cancel');
+      // Count again, by the keyboard: the count starts anew, and the focus is back on Cancel.
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
+      assert.equal(await focused(), 'count-cancel', 'the focus goes back to Cancel');
+      assert.equal(await page.$eval('#count-again', (button) => button.hidden), true);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
+      assert.equal(await focused(), 'count-again');
       await page.close();
     });
   });
