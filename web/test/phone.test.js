@@ -59,6 +59,39 @@ for (const name of browsersTested) {
       await server?.close();
     });
 
+    // The rows of far rolls have longer labels: a view that held its rows whole is shaded once it
+    // shows rows wider than itself, though its size has not changed.
+    test('a view whose rows grow wider than it is shaded', async () => {
+      const browser = await launch(name);
+      try {
+        const page = await browser.newPage();
+        const url = new URL(server.url);
+        url.search = new URLSearchParams({ seed: '7', rolls: '2147483647' }).toString();
+        await page.goto(url.href);
+        await page.waitForFunction(() => document.querySelector('#view-rows span'), { timeout: 20000 });
+        await page.click('#count-cancel');
+        // The view made as wide as its rows' widest, and a little more.
+        await page.$eval('#view', (view) => {
+          const rows = view.querySelector('pre');
+          const widest = Math.max(...[...rows.children].map((row) => row.getBoundingClientRect().width));
+          const style = getComputedStyle(rows);
+          const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+          view.style.width = `${Math.ceil(widest + padding) + 4 + view.offsetWidth - view.clientWidth}px`;
+        });
+        await page.waitForFunction(() => document.getElementById('view').scrollWidth <= document.getElementById('view').clientWidth);
+        assert.equal(await page.$eval('#view', (view) => view.className), 'table-view', 'the rows fit, unshaded');
+        await page.type('#goto', '2000000000');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('2000000000:'), {
+          timeout: 20000,
+        });
+        await page.waitForFunction(() => document.getElementById('view').classList.contains('more-right'));
+        assert.match(await page.$eval('#view', (view) => getComputedStyle(view).boxShadow), /inset/);
+      } finally {
+        await browser.close();
+      }
+    });
+
     // Firefox takes its colour scheme from a preference read when it starts, so it gets a browser
     // for each.
     for (const scheme of ['light', 'dark']) {
