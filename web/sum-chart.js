@@ -148,8 +148,9 @@ function pairTable({ pairs }) {
   return table;
 }
 
-// A p-value as the page writes it: three decimals, four below 0.001, and in words at the ends
-// ("less than 0.0001", "more than 0.999"), where a figure would need an exponent or read as 1.
+// A p-value as the page writes it: three decimals, two digits below 0.001 (which three decimals
+// would show as 0.000 or round up to 0.001), and in words at the ends ("less than 0.0001", "more
+// than 0.999"), where a figure would need an exponent or read as 1.
 export function pValueText(p) {
   if (p < 0.0001) {
     return 'less than 0.0001';
@@ -157,7 +158,7 @@ export function pValueText(p) {
   if (p > 0.999) {
     return 'more than 0.999';
   }
-  return p < 0.001 ? p.toFixed(4) : p.toFixed(3);
+  return p < 0.001 ? p.toPrecision(2) : p.toFixed(3);
 }
 
 // Fewer rolls than this, and fair dice give the sums 2 and 12 fewer than 5 times each on average
