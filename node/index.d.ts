@@ -31,7 +31,12 @@ export interface RollCounts {
   sums: number[];
   /** Pearson's chi-square of the sums against fair dice. */
   chiSquare: number;
-  /** Its p-value, with 10 degrees of freedom (upper tail). */
+  /**
+   * Its p-value, with 10 degrees of freedom (upper tail): the chance that fair dice give sums at
+   * least this far from their shares, which comes small by chance too (below 0.001 in about one
+   * table in 1,000). It holds only from 180 rolls on, where each sum's expected count is 5 or more:
+   * with fewer, the chi-square test does not hold, and this number means nothing.
+   */
   pValue: number;
 }
 

@@ -9,8 +9,9 @@
 import { bytesText } from './bytes-text.js';
 import { createCountsPanel } from './counts-panel.js';
 import { createDownloadJob } from './download-job.js';
+import { createGoToRoll } from './go-to-roll.js';
 import { startTableWorker } from './page-version.js';
-import { createTableAddress, readAddress, rollIndex } from './table-address.js';
+import { createTableAddress, readAddress } from './table-address.js';
 import { createTablePrint } from './table-print.js';
 import { createTableView } from './table-view.js';
 
@@ -217,6 +218,7 @@ const view = createTableView({
     tablePrint.follow(first);
   },
 });
+const goTo = createGoToRoll({ form: gotoForm, field: gotoField, message: $('goto-error'), view });
 
 // Shows the rows of the table of the texts `seed` and `rolls`, whose rounded count is `total` (0:
 // none), from the row that holds roll `at`, and counts its sums.
@@ -225,6 +227,7 @@ function showRows(seed, rolls, total, at) {
   view.show(total / 10, Math.floor(at / 10));
   $('view').hidden = total === 0;
   gotoForm.hidden = total === 0;
+  goTo.tableShown(total);
   counts.show(seed, rolls, total);
 }
 
@@ -233,18 +236,9 @@ function hideRows() {
   viewed = null;
   $('view').hidden = true;
   gotoForm.hidden = true;
+  goTo.tableShown(0);
   counts.hide();
   tablePrint.hide();
-}
-
-function goToRoll(event) {
-  event.preventDefault();
-  const at = rollIndex(gotoField.value);
-  if (at === null) {
-    $('view-position').textContent = 'Give a roll index: a whole number from 0.';
-    return;
-  }
-  view.goTo(Math.floor(at / 10));
 }
 
 form.addEventListener('submit', async (event) => {
@@ -254,7 +248,6 @@ form.addEventListener('submit', async (event) => {
     summary.scrollIntoView({ block: 'nearest' });
   }
 });
-gotoForm.addEventListener('submit', goToRoll);
 copyButton.addEventListener('click', copyPreview);
 
 $('needs-server').hidden = true;

@@ -1,6 +1,8 @@
 // The panel "How often each sum came up" (section #counts): counts the sums over the whole table
 // in a worker of its own (table-worker.js), with progress and a Cancel button, and shows the
 // result through sum-chart.js. One count at a time: another table, or none, ends the one running.
+// A count cancelled (or failed) offers "Count again", which takes the focus from Cancel, and
+// gives it back to Cancel when pressed, so that the keyboard is never left on a button gone.
 
 import { startTableWorker } from './page-version.js';
 import { showCounts } from './sum-chart.js';
@@ -17,6 +19,8 @@ export function createCountsPanel() {
   const cancelButton = $('count-cancel');
   const status = $('count-status');
   const result = $('count-result');
+  const againButton = $('count-again');
+  let asked = null; // the arguments of show() for the table counted
   let counting = null; // {worker, id}
   let countId = 0;
 
@@ -30,6 +34,8 @@ export function createCountsPanel() {
   // (0: none, and the panel is hidden), in place of what the panel showed.
   function show(seed, rolls, total) {
     stop();
+    asked = [seed, rolls, total];
+    againButton.hidden = true;
     result.replaceChildren();
     status.textContent = '';
     panel.hidden = total === 0;
@@ -57,11 +63,13 @@ export function createCountsPanel() {
       } else {
         stop();
         status.textContent = `The count failed: ${data.message}`;
+        againButton.hidden = false;
       }
     };
     worker.onerror = (event) => {
       stop();
       status.textContent = `The count failed: ${event.message ?? 'the worker stopped'}`;
+      againButton.hidden = false;
     };
     worker.postMessage({ type: 'counts', id, seed, rolls });
   }
@@ -74,9 +82,15 @@ export function createCountsPanel() {
     stop();
     status.textContent =
       `Cancelled after ${numberFormat.format(counted)} of ${numberFormat.format(progress.max)} rolls.`;
+    againButton.hidden = false;
+    againButton.focus();
   }
 
   cancelButton.addEventListener('click', cancel);
+  againButton.addEventListener('click', () => {
+    show(...asked);
+    cancelButton.focus();
+  });
   return {
     show,
     // Ends the count and takes the panel away, with the table it belonged to.

@@ -1,7 +1,11 @@
 // How often each sum came up in a table, drawn from its counts (the program's own, counted in the
 // worker): a bar chart in SVG with each sum's expected share for fair dice marked, the same
 // numbers in an HTML table (which a screen reader reads and a copy takes), the 36 pairs' counts,
-// and Pearson's chi-square of the sums against fair dice with its p-value.
+// and Pearson's chi-square of the sums against fair dice with its p-value, said in plain words.
+// The tables are each in a box that scrolls sideways where the screen is too narrow, and says so
+// (scroll-edges.js); the chart's words are drawn large enough to read on a phone (style.css).
+
+import { markScrollEdges } from './scroll-edges.js';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
 const numberFormat = new Intl.NumberFormat('en');
@@ -29,13 +33,14 @@ function element(name, attributes = {}, text) {
 }
 
 // The chart: a bar for each sum's share of the rolls, a mark across it at the share fair dice
-// give, the sums below and a few shares to the left.
+// give, the sums below and a few shares to the left. Room is left for words 22 units high, the
+// size style.css gives them at a phone's width, where the chart is drawn at half its size.
 function chart({ rolls, sums: counts }) {
   const width = 640;
   const height = 300;
-  const left = 52;
-  const bottom = 34;
-  const top = 12;
+  const left = 64;
+  const bottom = 56;
+  const top = 16;
   const plotHeight = height - bottom - top;
   const slot = (width - left - 8) / 11;
   const highest = Math.max(...counts.map((count) => count / rolls), 6 / 36);
@@ -58,7 +63,9 @@ function chart({ rolls, sums: counts }) {
   for (let tick = 0; tick <= scale; tick += 5) {
     const at = y(tick / 100);
     svg.append(element('svg:line', { x1: left - 4, x2: width - 8, y1: at, y2: at, class: 'grid' }));
-    svg.append(element('svg:text', { x: left - 8, y: at + 4, 'text-anchor': 'end' }, `${tick}%`));
+    svg.append(
+      element('svg:text', { x: left - 8, y: at, 'text-anchor': 'end', 'dominant-baseline': 'middle' }, `${tick}%`),
+    );
   }
   counts.forEach((count, i) => {
     const x = left + i * slot;
@@ -82,11 +89,11 @@ function chart({ rolls, sums: counts }) {
         class: 'expected',
       }),
     );
-    svg.append(element('svg:text', { x: x + slot / 2, y: height - bottom + 18, 'text-anchor': 'middle' }, sums[i]));
+    svg.append(element('svg:text', { x: x + slot / 2, y: height - bottom + 26, 'text-anchor': 'middle' }, sums[i]));
   });
   svg.append(element('svg:line', { x1: left - 4, x2: width - 8, y1: y(0), y2: y(0), class: 'axis' }));
   svg.append(
-    element('svg:text', { x: left + (width - left) / 2, y: height - 2, 'text-anchor': 'middle' }, 'Sum of the two dice'),
+    element('svg:text', { x: left + (width - left) / 2, y: height - 6, 'text-anchor': 'middle' }, 'Sum of the two dice'),
   );
   return svg;
 }
@@ -141,15 +148,46 @@ function pairTable({ pairs }) {
   return table;
 }
 
-function fit({ chiSquare, pValue }) {
-  const p = pValue >= 0.001 ? pValue.toFixed(3) : pValue.toExponential(2);
+// A p-value as the page writes it: three decimals, two digits below 0.001 (which three decimals
+// would show as 0.000 or round up to 0.001), and in words at the ends ("less than 0.0001", "more
+// than 0.999"), where a figure would need an exponent or read as 1.
+export function pValueText(p) {
+  if (p < 0.0001) {
+    return 'less than 0.0001';
+  }
+  if (p > 0.999) {
+    return 'more than 0.999';
+  }
+  return p < 0.001 ? p.toPrecision(2) : p.toFixed(3);
+}
+
+// Fewer rolls than this, and fair dice give the sums 2 and 12 fewer than 5 times each on average
+// (a 36th of the rolls each), too few for the chi-square test's p-value to hold.
+const fewestForTest = 5 * 36;
+
+// The chi-square and its p-value, in words: what a p-value is, and that a small one comes by
+// chance too; none where the table is too small for the test to hold.
+function fit({ rolls, chiSquare, pValue }) {
+  const statistic =
+    `Pearson's chi-square of the sums against fair dice: ${chiSquare.toFixed(2)} with 10 degrees of ` +
+    'freedom';
+  if (rolls < fewestForTest) {
+    return element(
+      'p',
+      { class: 'fit' },
+      `${statistic}. No p-value: with fewer than ${fewestForTest} rolls, fair dice give the sums 2 ` +
+        'and 12 fewer than 5 times each on average, too few for the chi-square test to hold. Count ' +
+        `${fewestForTest} rolls or more for a p-value.`,
+    );
+  }
   return element(
     'p',
     { class: 'fit' },
-    `Pearson's chi-square of the sums against fair dice: ${chiSquare.toFixed(2)} with 10 degrees ` +
-      `of freedom, p-value ${p}. The p-value is the chance that fair dice give sums at least this far ` +
-      'from their expected shares: a very small one (below 0.001, say) would be a sign that the dice ' +
-      'are not fair.',
+    `${statistic}, p-value ${pValueText(pValue)}. The p-value is the chance that fair dice, rolled ` +
+      'as many times, would give sums at least this far from their fair shares. Small ones come by ' +
+      'chance too: fair dice give a p-value below 0.05 in about one table in 20, and below 0.001 in ' +
+      'about one in 1,000, so one small p-value is no proof that dice are unfair; one that stays ' +
+      'small as the table grows would be a sign of it.',
   );
 }
 
@@ -163,7 +201,14 @@ export function showCounts(container, counts) {
     element('span', { class: 'expected-key', 'aria-hidden': 'true' }),
     ' the share fair dice give.',
   );
-  const pairs = element('div', { class: 'table-scroll', tabindex: '0', role: 'region', 'aria-label': 'The pairs' });
-  pairs.append(pairTable(counts));
-  container.replaceChildren(chart(counts), legend, sumTable(counts), fit(counts), pairs);
+  const box = (label, table) => {
+    const scroll = element('div', { class: 'table-scroll', tabindex: '0', role: 'region', 'aria-label': label });
+    scroll.append(table);
+    return scroll;
+  };
+  const sumsBox = box('The sums', sumTable(counts));
+  const pairsBox = box('The pairs', pairTable(counts));
+  container.replaceChildren(chart(counts), legend, sumsBox, fit(counts), pairsBox);
+  markScrollEdges(sumsBox);
+  markScrollEdges(pairsBox);
 }

@@ -4,10 +4,51 @@
 // from its address when it opens, and the address and the link follow the table shown and the
 // view as it moves.
 
-// A roll index as the "Go to roll" field and `at` take it: digits alone (blanks around them
-// allowed); null for anything else.
+// How the "Go to roll" field and the address's `at` read a roll index, the same way for both:
+// blanks (space, tab, line ends) around it are allowed; then decimal digits, either alone
+// (`2000000000`, `007`) or in groups of three after a first group of one to three, separated by
+// commas as the page writes numbers (`2,000,000,000`) or by single blanks (`2 000 000 000`), one
+// kind in a number. Nothing else: no sign (`+500` and `-5` are refused: an index counts from 0
+// and has no sign to give, as the Node package's `from` has none), no decimal point, no letters
+// before or after (`12abc` names no roll, where a seed would read as 12: a roll half read would
+// show another row than the one asked for). Any number of digits reads exactly; a roll past the
+// table's end is not refused by the reading, but opens the view on the last rows (rollPlace).
+const plainIndex = /^[ \t\n\v\f\r]*(\d+)[ \t\n\v\f\r]*$/;
+const groupedIndex = /^[ \t\n\v\f\r]*(\d{1,3}([, ])\d{3}(?:\2\d{3})*)[ \t\n\v\f\r]*$/;
+
+// The roll index that `text` names: {roll} (a bigint), or {error}, a sentence saying why it
+// names none.
+export function readRollIndex(text) {
+  const found = plainIndex.exec(text) ?? groupedIndex.exec(text);
+  if (found) {
+    return { roll: BigInt(found[1].replace(/[, ]/g, '')) };
+  }
+  const trimmed = text.replace(/^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g, '');
+  if (trimmed === '') {
+    return { error: "Type a roll's index: a whole number from 0." };
+  }
+  if (/^[+-]/.test(trimmed)) {
+    return { error: "A roll's index has no sign: type its digits alone, such as 500." };
+  }
+  if (/^[\d, ]+$/.test(trimmed)) {
+    return { error: 'Commas or blanks go between groups of three digits, such as 2,000,000,000.' };
+  }
+  return { error: "Not a roll's index: type a whole number from 0 in digits, such as 2,000,000,000." };
+}
+
+// The roll index that `text` names, as a number (exact up to 2^53, and any larger one is past
+// every table's end), or null where it names none.
 export function rollIndex(text) {
-  return /^\s*\d+\s*$/.test(text) ? Number(text) : null;
+  const { roll } = readRollIndex(text);
+  return roll === undefined ? null : Number(roll);
+}
+
+// Where the view of a table of `rolls` rolls (its rounded count, above 0) opens for the roll
+// `roll` (a bigint): {row, past}, the row that holds it, or the last row where the roll is past
+// the table's end (`past` true).
+export function rollPlace(roll, rolls) {
+  const past = roll >= BigInt(rolls);
+  return { row: past ? Math.ceil(rolls / 10) - 1 : Number(roll / 10n), past };
 }
 
 // The text of a link's value as a field holds it: a line break, which a text field drops, becomes

@@ -8,7 +8,11 @@
 //
 // Keys, on the focused container: Up and Down move a row, Page Up and Page Down a screen, Home
 // and End to the first and the last rows. The container is a labelled region that a screen reader
-// reads as text, and the position (which rows of how many, and their rolls) is announced.
+// reads as text, and the position (which rows of how many, and their rolls) is announced. Where a
+// row is wider than the view (on a phone), the view scrolls sideways too, and its edge says so
+// (scroll-edges.js).
+
+import { markScrollEdges } from './scroll-edges.js';
 
 const maxSpace = 4_000_000; // pixels: below every browser's cap on an element's height
 const margin = 2; // screens of rows fetched above and below the rows in view
@@ -27,6 +31,8 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
   let pending = false;
   let expectedScroll = -1; // the scroll position the view set itself
   let announce = null;
+  let revealing = null; // {resolve}: waits for the row marked to be drawn (goTo)
+  const markEdges = markScrollEdges(container);
 
   const rowHeight = () => parseFloat(getComputedStyle(rowsBlock).lineHeight) || 20;
   const visibleRows = () => Math.max(1, Math.floor(container.clientHeight / rowHeight()));
@@ -99,6 +105,11 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
         return row;
       }),
     );
+    markEdges();
+    if (revealing && target >= top && target < top + count) {
+      revealing.resolve(rowsBlock.children[target - top]);
+      revealing = null;
+    }
     clearTimeout(announce);
     announce = setTimeout(() => {
       const last = top + count - 1;
@@ -174,6 +185,8 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
     // Shows a table of `rows` rows from the row `first` (or as near as the end lets it), marking
     // that row.
     show(rows, first = 0) {
+      revealing?.resolve(null);
+      revealing = null;
       table++;
       total = rows;
       target = rows > 0 ? Math.min(first, rows - 1) : -1;
@@ -182,11 +195,17 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
       syncScroll();
       draw();
     },
-    // Moves the view to the row `row` (clamped to the table), and marks it.
+    // Moves the view to the row `row` (clamped to the table), and marks it; resolves to the row's
+    // element once it is drawn (null where another table or move came first).
     goTo(row) {
       target = Math.min(Math.max(0, row), total - 1);
       top = -1; // so that the move is reported even to the same row
+      revealing?.resolve(null);
+      const drawn = new Promise((resolve) => {
+        revealing = { resolve };
+      });
       moveTo(target);
+      return drawn;
     },
     // The index of the first row in view.
     get first() {

@@ -177,8 +177,9 @@ export function rollTableStream(seed, rollCount, options) {
 // How the rolls of the table for `seed` and `rollCount` came out: `rolls`, how often each pair
 // came (`pairs`, 36, index (first die - 1) * 6 + (second die - 1)), each sum (`sums`, 11, index 0
 // the sum 2), and Pearson's chi-square of the sums against fair dice with its p-value (10 degrees
-// of freedom). All zero (the p-value aside) where the count is 0 or less. A promise, which a bad
-// argument rejects; it takes no options (undefined, null or an empty object).
+// of freedom), which means nothing below 180 rolls (a sum's expected count below 5, where the
+// test does not hold). All zero (the p-value aside) where the count is 0 or less. A promise,
+// which a bad argument rejects; it takes no options (undefined, null or an empty object).
 export async function rollCounts(seed, rollCount, options) {
   const { seedText, countText } = checkedArguments('rollCounts', seed, rollCount, options);
   const counting = await openCounts(seedText, countText);

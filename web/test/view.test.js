@@ -3,7 +3,8 @@
 // by "Go to roll", and moved by the keys) are the native program's lines there, far rows and the
 // last row of a rounded table included; the link follows the view; "Copy" copies the rows shown;
 // the counts of the sums and pairs, the chi-square and its p-value are those of the native
-// program's output; a count is cancelled.
+// program's output, and the chart draws them; the p-value's sentence; a count is cancelled, and
+// counted again, by the keyboard.
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/view.test.js
 
@@ -106,6 +107,58 @@ function chiSquare(sums) {
   return { statistic, pValue: Math.exp(-statistic / 2) * tail };
 }
 
+// What the chart draws, read from its SVG: each bar's box and each fair-share mark's, in the order
+// drawn, the axis's height, the sums' labels and the shares' labels.
+function chartGeometry(page) {
+  return page.evaluate(() => {
+    const svg = document.querySelector('#count-result svg');
+    // A rectangle's or a line's box, from its attributes (a browser may give no box for a bar of
+    // height 0).
+    const box = (element) => {
+      const value = (key) => Number(element.getAttribute(key));
+      const [x, y, width, height] =
+        element.tagName === 'rect'
+          ? [value('x'), value('y'), value('width'), value('height')]
+          : [Math.min(value('x1'), value('x2')), value('y1'), Math.abs(value('x2') - value('x1')), value('y2') - value('y1')];
+      return { x, y, width, height, middle: x + width / 2 };
+    };
+    // A label is centred on its x (text-anchor middle).
+    const labels = [...svg.querySelectorAll('text')].map((text) => ({ text: text.textContent, middle: Number(text.getAttribute('x')) }));
+    return {
+      bars: [...svg.querySelectorAll('rect.bar')].map(box),
+      marks: [...svg.querySelectorAll('line.expected')].map(box),
+      axis: box(svg.querySelector('line.axis')).y,
+      sums: labels.filter((label) => /^\d+$/.test(label.text)),
+      shares: [...svg.querySelectorAll('text')]
+        .filter((text) => /^\d+%$/.test(text.textContent))
+        .map((text) => ({ share: parseFloat(text.textContent) / 100, y: Number(text.getAttribute('y')) })),
+    };
+  });
+}
+
+// Checks the chart against the native counts of the sums: bar i stands over the label of the sum
+// i + 2 and on the axis, its height in proportion to that sum's count; mark i is across it, at the
+// fair share of the sum i + 2 on the same scale, as are the shares' labels.
+function assertChart({ bars, marks, axis, sums: labels, shares }, sums, key) {
+  const total = sums.reduce((a, b) => a + b, 0);
+  const close = (a, b, what) => assert.ok(Math.abs(a - b) <= 1e-3, `${key}: ${what}: ${a} against ${b}`);
+  const tallest = sums.indexOf(Math.max(...sums));
+  const scale = bars[tallest].height / (sums[tallest] / total); // units per share of the rolls
+  assert.deepEqual(labels.map((label) => label.text), sums.map((_, i) => String(i + 2)), `${key}: the sums' labels`);
+  sums.forEach((count, i) => {
+    const sum = i + 2;
+    close(bars[i].middle, labels[i].middle, `bar ${i} over the sum ${sum}`);
+    close(bars[i].y + bars[i].height, axis, `bar ${i} on the axis`);
+    close(bars[i].height, (count / total) * scale, `bar ${i}'s height, for ${count} of ${total}`);
+    close(marks[i].middle, labels[i].middle, `mark ${i} across the sum ${sum}`);
+    close(axis - marks[i].y, ((6 - Math.abs(sum - 7)) / 36) * scale, `mark ${i} at the fair share of the sum ${sum}`);
+  });
+  assert.ok(shares.length >= 2, `${key}: the shares' labels`);
+  for (const { share, y } of shares) {
+    close(axis - y, share * scale, `the label ${share * 100}%`);
+  }
+}
+
 for (const name of browsersTested) {
   describe(name, () => {
     let server;
@@ -133,6 +186,8 @@ for (const name of browsersTested) {
         ['12abc', '7xyz', '5', 0],
         ['7', '200000', '0', 0],
         ['7', '200000', 'x', 0],
+        ['7', '200000', '1,990', 1990],
+        ['7', '200000', '+500', 0],
         ['7', '200000', '10', 10],
         ['7', '200000', '199799', 199790],
       ];
@@ -228,11 +283,19 @@ for (const name of browsersTested) {
 
     test('the counts of the sums and pairs are those of the native table', async () => {
       const page = await browser.newPage();
-      for (const [seed, rolls] of [
-        ['1', '25'],
-        ['12abc', '7xyz'],
-        ['3', '100001'],
-        ['7', '20000000'],
+      // [seed, rolls, what the sentence on the chi-square says]: no p-value below 180 rolls (a
+      // sum's expected count below 5), and small p-values in words.
+      const noTest = /freedom\. No p-value: with fewer than 180 rolls, fair dice give the sums 2 and 12 fewer than 5/;
+      const pValue = (figure) =>
+        new RegExp(`freedom, p-value ${figure}\\. The p-value is the chance that fair dice.*Small ones come by chance too`);
+      for (const [seed, rolls, sentence] of [
+        ['1', '25', noTest],
+        ['12abc', '7xyz', noTest],
+        ['1', '170', noTest],
+        ['1', '171', pValue('0\\.\\d{3}')],
+        ['3997', '1000', pValue('less than 0\\.0001')],
+        ['3', '100001', pValue('0\\.\\d{3}')],
+        ['7', '20000000', pValue('0\\.\\d{3}')],
       ]) {
         const key = `${seed} ${rolls}`;
         await page.goto(address(server.url, { seed, rolls }));
@@ -272,10 +335,21 @@ for (const name of browsersTested) {
         assert.equal(shown.status, `All ${format(total)} rolls counted.`);
         assert.equal(shown.bars, 11);
         assert.equal(shown.marks, 11);
-        const [, statistic, p] = shown.fit.match(/fair dice: ([\d.]+) with 10 degrees of freedom, p-value ([\d.e+-]+)\./);
+        assertChart(await chartGeometry(page), sums, key);
+        assert.match(shown.fit, sentence, `${key}: ${shown.fit}`);
+        const [, statistic] = shown.fit.match(/fair dice: ([\d.]+) with 10 degrees of freedom/);
         const expected = chiSquare(sums);
         assert.ok(Math.abs(Number(statistic) - expected.statistic) <= 0.005 + 1e-9, `${key}: chi-square ${statistic}`);
-        assert.ok(Math.abs(Number(p) - expected.pValue) <= 0.0005 + expected.pValue * 0.01, `${key}: p-value ${p}`);
+        const [, bound, p] = shown.fit.match(/p-value (less than |more than )?([\d.]+)\./) ?? [];
+        if (sentence === noTest) {
+          assert.equal(p, undefined, `${key}: no p-value`);
+        } else {
+          const off = { 'less than ': Number(p) - expected.pValue, 'more than ': expected.pValue - Number(p) }[bound];
+          assert.ok(
+            bound ? off > 0 : Math.abs(Number(p) - expected.pValue) <= 0.0005 + expected.pValue * 0.01,
+            `${key}: p-value ${bound ?? ''}${p}, ${expected.pValue}`,
+          );
+        }
       }
       // No table, no count.
       await page.goto(address(server.url, { seed: '5', rolls: '0' }));
@@ -285,13 +359,15 @@ for (const name of browsersTested) {
       await page.close();
     });
 
-    test('a count of the largest table shows its progress, and Cancel stops it', async () => {
+    test('a count of the largest table shows its progress, Cancel stops it, and Count again takes the focus', async () => {
       const page = await browser.newPage();
       await page.goto(address(server.url, { seed: '1', rolls: '2147483640' }));
       await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
       await page.focus('#count-cancel');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
+      const focused = () => page.evaluate(() => document.activeElement.id);
+      assert.equal(await focused(), 'count-again', 'the focus goes from Cancel to Count again');
       const state = await page.evaluate(() => ({
         box: document.getElementById('count-progress-box').hidden,
         status: document.getElementById('count-status').textContent,
@@ -300,6 +376,14 @@ for (const name of browsersTested) {
       assert.deepEqual({ ...state, status: state.status.split(' after')[0] }, { box: true, status: 'Cancelled', result: 0 });
       await new Promise((resolvePromise) => setTimeout(resolvePromise, 500));
       assert.equal(await page.$eval('#count-result', (result) => result.children.length), 0, 'nothing after the cancel');
+      // Count again, by the keyboard: the count starts anew, and the focus is back on Cancel.
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
+      assert.equal(await focused(), 'count-cancel', 'the focus goes back to Cancel');
+      assert.equal(await page.$eval('#count-again', (button) => button.hidden), true);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
+      assert.equal(await focused(), 'count-again');
       await page.close();
     });
   });

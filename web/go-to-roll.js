@@ -1,0 +1,68 @@
+// The "Go to roll" field (#goto-form): reads a roll's index by the rule of table-address.js (the
+// one the address's `at` follows), moves the view to the row that holds it and brings that row on
+// the screen. A text that names no roll marks the field invalid, with the reason right after it
+// (#goto-error, which the field names in its aria-describedby) and the view left where it was; a
+// roll past the table's end shows the last rows, and says so there.
+
+import { readRollIndex, rollPlace } from './table-address.js';
+
+const numberFormat = new Intl.NumberFormat('en');
+
+// Brings the row `row` (an element of the view) on the screen, a quarter of the way down, unless
+// it is in the screen's upper half already: the view is taller than a phone's screen below the
+// field, and its last rows (where a roll near the table's end is) would be out of sight.
+function reveal(row) {
+  const screen = window.visualViewport?.height ?? innerHeight;
+  const { top, bottom } = row.getBoundingClientRect();
+  if (top < 0 || bottom > screen / 2) {
+    window.scrollBy({ top: top - screen / 4, behavior: 'instant' });
+  }
+}
+
+// Makes the field work on `view` (table-view.js); returns what tells it the table shown.
+export function createGoToRoll({ form, field, message, view }) {
+  let rolls = 0; // the rounded number of rolls of the table in the view
+
+  function say(text, invalid) {
+    message.textContent = text;
+    if (invalid) {
+      field.setAttribute('aria-invalid', 'true');
+    } else {
+      field.removeAttribute('aria-invalid');
+    }
+  }
+
+  form.addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const read = readRollIndex(field.value);
+    if (read.error) {
+      say(read.error, true);
+      return;
+    }
+    const { row, past } = rollPlace(read.roll, rolls);
+    say(
+      past
+        ? `Roll ${numberFormat.format(read.roll)} is past the table's end (its last roll is ` +
+            `${numberFormat.format(rolls - 1)}): its last rows are shown.`
+        : '',
+      false,
+    );
+    const shown = await view.goTo(row);
+    if (shown) {
+      reveal(shown);
+    }
+  });
+  field.addEventListener('input', () => {
+    if (field.hasAttribute('aria-invalid')) {
+      say('', false);
+    }
+  });
+
+  return {
+    // The table in the view has `total` rolls, rounded (0: none).
+    tableShown(total) {
+      rolls = total;
+      say('', false);
+    },
+  };
+}

@@ -1,0 +1,137 @@
+// "Go to roll" in headless Chromium and Firefox, at a phone's width and a desktop's: a roll typed
+// as the page writes numbers opens the rows there, with the row asked for brought into the upper
+// half of the screen and the focus left in the field; a text that names no roll leaves the view
+// where it was and marks the field invalid, with the reason right below it, named by the field's
+// aria-describedby; a roll past the end shows the last rows, and says so there. (How the field
+// reads a text is web/test/roll-index.test.js's; what the rows hold, view.test.js's.)
+//
+//   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/goto.test.js
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { resolve } from 'node:path';
+import { browserNames, launch, serve } from './browsers.js';
+
+const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
+const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+
+// [what is typed, the label of the row asked for, or the start of the reason it is refused, and
+// for a roll past the end, the note]. In turn, on the largest table (rounded to 2,147,483,640).
+const typed = [
+  ['2,000,000,000', 2000000000],
+  ['+500', /^A roll's index has no sign/],
+  [' 2 000 000 010 ', 2000000010],
+  ['abc', /^Not a roll's index/],
+  ['12abc', /^Not a roll's index/],
+  ['1,0000', /^Commas or blanks go between groups of three/],
+  ['', /^Type a roll's index/],
+  ['500', 500],
+  ['2147483647', 2147483630, /^Roll 2,147,483,647 is past the table's end \(its last roll is 2,147,483,639\)/],
+  ['0', 0],
+];
+
+// The field, its message, the row marked and the first row shown, as the page has them.
+function state(page) {
+  return page.evaluate(() => {
+    const field = document.getElementById('goto');
+    const message = document.getElementById('goto-error');
+    const box = (element) => {
+      const { top, bottom, height } = element?.getBoundingClientRect() ?? {};
+      return element ? { top, bottom, height } : null;
+    };
+    const target = document.querySelector('#view-rows .target');
+    return {
+      invalid: field.getAttribute('aria-invalid'),
+      describedBy: (field.getAttribute('aria-describedby') ?? '').split(' '),
+      message: message.textContent,
+      field: box(field),
+      messageBox: box(message),
+      target: target ? { label: target.textContent.trim().split(':')[0], ...box(target) } : null,
+      first: document.getElementById('view-rows').textContent.trimStart().split(':')[0],
+      focused: document.activeElement.id,
+      screen: innerHeight,
+      atBottom: scrollY >= document.documentElement.scrollHeight - innerHeight - 1,
+    };
+  });
+}
+
+for (const name of browsersTested) {
+  describe(name, () => {
+    let server;
+    let browser;
+
+    before(async () => {
+      server = await serve(root);
+      browser = await launch(name);
+    });
+
+    after(async () => {
+      await browser?.close();
+      await server?.close();
+    });
+
+    for (const [width, height] of [
+      [375, 667],
+      [1280, 800],
+    ]) {
+      test(`at ${width} px: the row asked for is shown on the screen, and a refusal beside the field`, async () => {
+        const page = await browser.newPage();
+        await page.setViewport({ width, height });
+        const url = new URL(server.url);
+        url.search = new URLSearchParams({ seed: '7', rolls: '2147483647' }).toString();
+        await page.goto(url.href);
+        await page.waitForFunction(() => document.querySelector('#view-rows span'), { timeout: 20000 });
+        await page.click('#count-cancel'); // the count would share the processor with the rows
+        for (const [text, expected, note] of typed) {
+          const key = `${JSON.stringify(text)} at ${width} px`;
+          const before = await state(page);
+          await page.click('#goto', { count: 3 });
+          await page.keyboard.press('Backspace');
+          await page.keyboard.type(text);
+          await page.keyboard.press('Enter');
+          if (typeof expected === 'number') {
+            await page.waitForFunction(
+              (label) => document.querySelector('#view-rows .target')?.textContent.trim().startsWith(`${label}:`),
+              { timeout: 20000 },
+              String(expected),
+            );
+            const after = await state(page);
+            assert.equal(after.invalid, null, `${key}: not invalid`);
+            assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
+            // In the upper half of the screen, or as near its top as the page scrolls.
+            assert.ok(
+              after.target.top >= 0 && after.target.bottom <= (after.atBottom ? after.screen : after.screen / 2),
+              `${key}: the row asked for is in the upper half of the screen: ${JSON.stringify(after)}`,
+            );
+            if (note) {
+              assert.match(after.message, note, key);
+            } else {
+              assert.equal(after.message, '', `${key}: no message`);
+            }
+          } else {
+            await page.waitForFunction(() => document.getElementById('goto').getAttribute('aria-invalid') === 'true');
+            const after = await state(page);
+            assert.match(after.message, expected, key);
+            assert.ok(after.describedBy.includes('goto-error'), `${key}: the field names its message`);
+            const gap = after.messageBox.top - after.field.bottom;
+            assert.ok(after.messageBox.height > 0 && gap >= 0 && gap <= after.field.height, `${key}: the message is right below the field (${gap} px)`);
+            assert.ok(after.field.top >= 0 && after.messageBox.bottom <= after.screen, `${key}: field and message on the screen`);
+            assert.equal(after.first, before.first, `${key}: the view stays where it was`);
+            assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
+          }
+        }
+        // Typing in a field marked invalid takes the mark and the message away.
+        await page.click('#goto', { count: 3 });
+        await page.keyboard.type('x');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => document.getElementById('goto').getAttribute('aria-invalid') === 'true');
+        await page.keyboard.press('Backspace');
+        assert.deepEqual(
+          await page.evaluate(() => [document.getElementById('goto').hasAttribute('aria-invalid'), document.getElementById('goto-error').textContent]),
+          [false, ''],
+        );
+        await page.close();
+      });
+    }
+  });
+}
