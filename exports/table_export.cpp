@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "program/number_reader.h"
+#include "table/csv_rows.h"
 #include "table/roll_counts.h"
 #include "table/roll_table.h"
 
@@ -19,6 +20,8 @@ std::optional<dice::RollTableParts> table;
 // The open count; `counting` says whether one is open.
 dice::RollCounts counts;
 bool counting = false;
+// The open CSV.
+std::optional<dice::CsvTableParts> csv;
 
 // The number in `length` bytes of the buffer from `first`, read as the program reads an argument.
 template <typename Number>
@@ -49,6 +52,7 @@ std::int32_t read_roll_count(std::size_t seed_length, std::size_t count_length) 
 // Ends the open table and the open count.
 void close_all() {
   table.reset();
+  csv.reset();
   counting = false;
   counts.counted = 0;
   std::fill(std::begin(counts.pairs), std::end(counts.pairs), 0u);
@@ -129,4 +133,26 @@ double dice_counts_chi_square() {
 
 double dice_counts_p_value() {
   return dice::chi_square_p_value(dice::sums_chi_square(counts));
+}
+
+// ---- The table as CSV ----
+
+static_assert(sizeof buffer >= dice::kSmallestCsvBlock, "the buffer takes a part of the CSV");
+
+std::int32_t dice_csv_open(std::size_t seed_length, std::size_t count_length) {
+  close_all();
+  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
+  if (roll_count <= 0) {
+    return 0;
+  }
+  csv.emplace(read_argument<std::uint32_t>(0, seed_length), roll_count);
+  return dice::rounded_roll_count(roll_count);
+}
+
+std::size_t dice_csv_pull() {
+  return csv ? csv->next_part(buffer, sizeof buffer) : 0;
+}
+
+std::int32_t dice_csv_rolls_written() {
+  return csv ? csv->rolls_written() : 0;
 }
