@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 
 #include "random/jump_ahead.h"
 #include "random/mersenne_twister.h"
@@ -61,17 +60,13 @@ static_assert(kLongestCsvLine == kLongestCsvTens + 10,
               "two-digit sum's text");
 
 // Writes the line of the roll whose index ends in `digit`, whose tens are the `tens_length` bytes
-// at `tens`, with `pair` (6a + b), at `at`; returns where the next line starts. Fixed-size copies
-// (std::copy_n rather than memcpy, which _FORTIFY_SOURCE turns into a checked call): the fence
-// emits no instruction, it keeps the compiler from cutting a copy down to the bytes that the next
-// one leaves standing, which costs more stores.
+// at `tens`, with `pair` (6a + b), at `at`; returns where the next line starts. Fixed-size copies,
+// with std::copy_n rather than memcpy, which _FORTIFY_SOURCE turns into a checked call per copy.
 inline char* put_line(char* at, const char* tens, std::size_t tens_length, int digit, int pair) {
   std::copy_n(tens, kCsvCopySize, at);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
   at += tens_length;
   std::copy_n(kLineTexts[static_cast<std::size_t>(digit)][static_cast<std::size_t>(pair)].data(),
               kCsvCopySize, at);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
   return at + kLineLengths[static_cast<std::size_t>(pair)];
 }
 
