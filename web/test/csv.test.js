@@ -183,57 +183,65 @@ for (const name of browsersTested) {
 
     test('the CSV is the native table, a line per roll, made by a worker', async () => {
       const page = await browser.newPage();
-      await recordWork(page);
-      for (const [seed, rolls] of cases) {
-        await page.goto(tableAddress(server.url, seed, rolls));
-        await shown(page, server.url, seed, rolls);
-        const expected = nativeCsv(seed, rolls);
-        const file = await downloadCsv(page);
-        assert.ok(file.bytes.equals(expected.csv), `the CSV of ${seed} ${rolls}`);
-        assert.equal(file.name, `dice-${expected.seedValue}-${expected.rollValue}.csv`);
+      try {
+        await recordWork(page);
+        for (const [seed, rolls] of cases) {
+          await page.goto(tableAddress(server.url, seed, rolls));
+          await shown(page, server.url, seed, rolls);
+          const expected = nativeCsv(seed, rolls);
+          const file = await downloadCsv(page);
+          assert.ok(file.bytes.equals(expected.csv), `the CSV of ${seed} ${rolls}`);
+          assert.equal(file.name, `dice-${expected.seedValue}-${expected.rollValue}.csv`);
+        }
+        const jobs = await page.evaluate(() => window.jobsSent);
+        const fileJobs = jobs.filter((type) => type === 'csv' || type === 'file');
+        assert.deepEqual(fileJobs, ['csv'], 'the last table loaded made one CSV job, and no text');
+        assert.equal(await page.evaluate(() => window.mainThreadWasm), 0, 'no table code on the main thread');
+      } finally {
+        await page.close();
       }
-      const jobs = await page.evaluate(() => window.jobsSent);
-      assert.deepEqual(jobs.filter((type) => type === 'csv' || type === 'file'), ['csv'], 'the last page made one CSV job');
-      assert.equal(await page.evaluate(() => window.mainThreadWasm), 0, 'no table code on the main thread');
-      await page.close();
     });
 
     test('one job at a time: two clicks make one CSV job, the text waits, and Cancel removes its file', async () => {
       const page = await browser.newPage();
-      await recordWork(page);
-      const downloadsBefore = begun.size;
-      const folderBefore = firefoxDownloads();
-      await page.goto(tableAddress(server.url, '1', '2147483640'));
-      await shown(page, server.url, '1', '2147483640');
-      await page.$eval('#download-csv', (button) => {
-        button.click();
-        button.click();
-      });
-      await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
-      const during = await page.evaluate(() => ({
-        text: document.getElementById('download').disabled,
-        csv: document.getElementById('download-csv').disabled,
-        label: document.getElementById('progress-label').textContent,
-      }));
-      assert.deepEqual(during, { text: true, csv: true, label: 'Making the CSV file' }, 'no second download meanwhile');
-      await page.$eval('#download', (button) => button.click());
-      await page.click('#cancel');
-      const end = await jobEnd(page);
-      assert.match(end.status, /^Cancelled at [\d,]+ rolls/);
-      await nothingWritten(page);
-      assert.equal(await page.$eval('#progress', (progress) => progress.value), 0, 'the bar is emptied');
-      assert.deepEqual(
-        await page.evaluate(() => [document.getElementById('download').disabled, document.getElementById('download-csv').disabled]),
-        [false, false],
-      );
-      assert.deepEqual(
-        (await page.evaluate(() => window.jobsSent)).filter((type) => type === 'csv' || type === 'file'),
-        ['csv'],
-        'one job for the clicks',
-      );
-      assert.equal(begun.size, downloadsBefore, 'nothing is downloaded');
-      assert.deepEqual(firefoxDownloads(), folderBefore, 'nothing is downloaded');
-      await page.close();
+      try {
+        await recordWork(page);
+        const downloadsBefore = begun.size;
+        const folderBefore = firefoxDownloads();
+        await page.goto(tableAddress(server.url, '1', '2147483640'));
+        await shown(page, server.url, '1', '2147483640');
+        await page.$eval('#download-csv', (button) => {
+          button.click();
+          button.click();
+        });
+        await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
+        const during = await page.evaluate(() => ({
+          text: document.getElementById('download').disabled,
+          csv: document.getElementById('download-csv').disabled,
+          label: document.getElementById('progress-label').textContent,
+        }));
+        const busy = { text: true, csv: true, label: 'Making the CSV file' };
+        assert.deepEqual(during, busy, 'no second download meanwhile');
+        await page.$eval('#download', (button) => button.click());
+        await page.click('#cancel');
+        const end = await jobEnd(page);
+        assert.match(end.status, /^Cancelled at [\d,]+ rolls/);
+        await nothingWritten(page);
+        assert.equal(await page.$eval('#progress', (progress) => progress.value), 0, 'the bar is emptied');
+        const disabled = await page.evaluate(() =>
+          ['download', 'download-csv'].map((id) => document.getElementById(id).disabled),
+        );
+        assert.deepEqual(disabled, [false, false], 'both downloads offered again');
+        assert.deepEqual(
+          (await page.evaluate(() => window.jobsSent)).filter((type) => type === 'csv' || type === 'file'),
+          ['csv'],
+          'one job for the clicks',
+        );
+        assert.equal(begun.size, downloadsBefore, 'nothing is downloaded');
+        assert.deepEqual(firefoxDownloads(), folderBefore, 'nothing is downloaded');
+      } finally {
+        await page.close();
+      }
     });
 
     // CSV job messages that a page of another version could send: each is refused, with the field
@@ -241,7 +249,10 @@ for (const name of browsersTested) {
     const good = { type: 'csv', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: 'x.csv' };
     const without = (field) => Object.fromEntries(Object.entries(good).filter(([key]) => key !== field));
     const refusedJobs = [
-      ...['id', 'seed', 'rolls', 'folder', 'name'].map((field) => [without(field), new RegExp(`csv job without its ${field}`)]),
+      ...['id', 'seed', 'rolls', 'folder', 'name'].map((field) => [
+        without(field),
+        new RegExp(`csv job without its ${field}`),
+      ]),
       [{ ...good, folder: 'other' }, /folder is "other"/],
       [{ ...good, name: '../x.csv' }, /name is "\.\.\/x\.csv"/],
       [{ ...good, name: '' }, /name is ""/],
@@ -253,38 +264,47 @@ for (const name of browsersTested) {
 
     test('the worker refuses a CSV job message it does not understand, and writes nothing', async () => {
       const page = await browser.newPage();
-      await page.goto(tableAddress(server.url, '1', '25'));
-      await shown(page, server.url, '1', '25');
-      const version = readdirSync(root).find((entry) => /^[0-9a-f]{16}$/.test(entry));
-      const answers = await page.evaluate(
-        async (worker, jobs) => {
-          const answers = [];
-          for (const job of jobs) {
-            const running = new Worker(new URL(worker, location.href), { type: 'module' });
-            answers.push(
-              await new Promise((resolve) => {
-                running.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
-                running.onerror = (event) => resolve({ type: 'worker error', message: event.message });
-                running.postMessage(job);
-              }),
-            );
-            running.terminate();
+      try {
+        await page.goto(tableAddress(server.url, '1', '25'));
+        await shown(page, server.url, '1', '25');
+        const version = readdirSync(root).find((entry) => /^[0-9a-f]{16}$/.test(entry));
+        const answers = await page.evaluate(
+          async (worker, jobs) => {
+            const answers = [];
+            for (const job of jobs) {
+              const running = new Worker(new URL(worker, location.href), { type: 'module' });
+              answers.push(
+                await new Promise((resolve) => {
+                  running.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
+                  running.onerror = (event) => resolve({ type: 'worker error', message: event.message });
+                  running.postMessage(job);
+                }),
+              );
+              running.terminate();
+            }
+            return answers;
+          },
+          `${version}/table-worker.js`,
+          [...refusedJobs.map(([job]) => job), good],
+        );
+        refusedJobs.forEach(([job, reason], i) => {
+          assert.equal(answers[i].type, 'error', JSON.stringify(job));
+          assert.equal(answers[i].name, 'TypeError', JSON.stringify(job));
+          assert.match(answers[i].message, reason, JSON.stringify(job));
+        });
+        // The same message whole is a job the worker does: its file is the only one written.
+        assert.equal(answers.at(-1).type, 'done', JSON.stringify(answers.at(-1)));
+        assert.deepEqual(await privateFiles(page), [{ path: 'tables/x.csv', size: answers.at(-1).size }]);
+      } finally {
+        // Whatever was written goes, so that no other test finds it.
+        await page.evaluate(async () => {
+          const root = await navigator.storage.getDirectory();
+          for await (const name of root.keys()) {
+            await root.removeEntry(name, { recursive: true });
           }
-          return answers;
-        },
-        `${version}/table-worker.js`,
-        [...refusedJobs.map(([job]) => job), good],
-      );
-      refusedJobs.forEach(([job, reason], i) => {
-        assert.equal(answers[i].type, 'error', JSON.stringify(job));
-        assert.equal(answers[i].name, 'TypeError', JSON.stringify(job));
-        assert.match(answers[i].message, reason, JSON.stringify(job));
-      });
-      // The same message whole is a job the worker does: its file is the only one written.
-      assert.equal(answers.at(-1).type, 'done', JSON.stringify(answers.at(-1)));
-      assert.deepEqual(await privateFiles(page), [{ path: 'tables/x.csv', size: answers.at(-1).size }]);
-      await page.evaluate(async () => (await navigator.storage.getDirectory()).removeEntry('tables', { recursive: true }));
-      await page.close();
+        });
+        await page.close();
+      }
     });
   });
 }
