@@ -256,6 +256,7 @@ for (const name of browsersTested) {
       [{ ...good, folder: 'other' }, /folder is "other"/],
       [{ ...good, name: '../x.csv' }, /name is "\.\.\/x\.csv"/],
       [{ ...good, name: '' }, /name is ""/],
+      [{ ...good, name: '..' }, /name is "\.\."/],
       [{ ...good, seed: 1 }, /seed is 1, not a text/],
       [{ ...good, rolls: null }, /rolls is null, not a text/],
       [{ ...good, id: -1 }, /id is -1/],
