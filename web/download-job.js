@@ -94,14 +94,15 @@ export function createDownloadJob({ fieldsTable }) {
     progressText.textContent = `${bytesText(written)} of ${bytesText(size)} (${percent}%)`;
   }
 
-  // The progress of a CSV, in rolls: `rolled` of `rolls` written, in `written` bytes.
+  // The progress of a CSV, in rolls: `rolled` of `rolls` written, in `written` bytes; before the
+  // worker's first answer, with `rolls` not known yet (0), just that it starts.
   function showCsvProgress(written, rolled, rolls) {
     progress.max = Math.max(rolls, 1);
     progress.value = rolled;
-    const percent = rolls ? Math.floor((rolled / rolls) * 100) : 100;
-    progressText.textContent =
-      `${numberFormat.format(rolled)} of ${numberFormat.format(rolls)} rolls (${percent}%), ` +
-      `${bytesText(written)}`;
+    const percent = Math.floor((rolled / Math.max(rolls, 1)) * 100);
+    progressText.textContent = rolls
+      ? `${numberFormat.format(rolled)} of ${numberFormat.format(rolls)} rolls (${percent}%), ${bytesText(written)}`
+      : 'Starting';
   }
 
   // Ends the job: its worker, its file unless `keep`, and the progress shown. `message` says how
