@@ -157,6 +157,16 @@ TEST(CsvRows, WriteEveryIndexAsPrintfWould) {
   }
 }
 
+// The longest rows, ten-digit indices and 6-6 every roll, take all the room asked for: in a buffer
+// of just that room, a store past it is a sanitizer report.
+TEST(CsvRows, TheLongestRowsStayWithinTheirRoom) {
+  const std::vector<std::uint16_t> sixes(10, 35 * 36 + 35);  // two rows of five
+  std::vector<char> buffer(10 * kLongestCsvLine + kCsvRowStoreReach);
+  CsvIndex index = csv_index_at(2147483620);
+  EXPECT_EQ(write_csv_rows(buffer.data(), sixes.data(), 2, index), 20 * kLongestCsvLine);
+  EXPECT_EQ(std::string(buffer.data(), kLongestCsvLine), "2147483620,6,6,12\r\n");
+}
+
 // The CSV a part at a time, into buffers of any size from the smallest up, is the CSV; each part
 // fits its buffer, and after each the rolls written are the lines given so far.
 TEST(CsvTableParts, GiveTheCsvInPartsThatFitTheBuffer) {
