@@ -55,9 +55,7 @@ constexpr std::array<std::size_t, kPairs> kLineLengths = [] {
   }
   return lengths;
 }();
-static_assert(kLongestCsvLine == kLongestCsvTens + 10,
-              "the longest line is the longest tens and a "
-              "two-digit sum's text");
+static_assert(kLongestCsvLine == kLongestCsvTens + 10, "the longest tens and a two-digit sum");
 
 // Writes the line of the roll whose index ends in `digit`, whose tens are the `tens_length` bytes
 // at `tens`, with `pair` (6a + b), at `at`; returns where the next line starts. Fixed-size copies,
