@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "program/number_reader.h"
+#include "table/csv_rows.h"
 #include "table/roll_bytes.h"
 #include "table/roll_counts.h"
 #include "table/roll_table.h"
@@ -20,6 +21,8 @@ std::optional<dice::RollTableParts> table;
 // The open count; `counting` says whether one is open.
 dice::RollCounts counts;
 bool counting = false;
+// The open CSV.
+std::optional<dice::CsvTableParts> csv;
 
 // The number in `length` bytes of the buffer from `first`, read as the program reads an argument.
 template <typename Number>
@@ -54,6 +57,7 @@ void close_rolls();
 void close_all() {
   close_rolls();
   table.reset();
+  csv.reset();
   counting = false;
   counts.counted = 0;
   std::fill(std::begin(counts.pairs), std::end(counts.pairs), 0u);
@@ -167,4 +171,26 @@ std::size_t dice_rolls_pull() {
   return giving_rolls
              ? dice::write_roll_bytes(rolls, reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer)
              : 0;
+}
+
+// ---- The table as CSV ----
+
+static_assert(sizeof buffer >= dice::kSmallestCsvBlock, "the buffer takes a part of the CSV");
+
+std::int32_t dice_csv_open(std::size_t seed_length, std::size_t count_length) {
+  close_all();
+  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
+  if (roll_count <= 0) {
+    return 0;
+  }
+  csv.emplace(read_argument<std::uint32_t>(0, seed_length), roll_count);
+  return dice::rounded_roll_count(roll_count);
+}
+
+std::size_t dice_csv_pull() {
+  return csv ? csv->next_part(buffer, sizeof buffer) : 0;
+}
+
+std::int32_t dice_csv_rolls_written() {
+  return csv ? csv->rolls_written() : 0;
 }

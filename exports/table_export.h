@@ -83,6 +83,26 @@ std::int32_t dice_rolls_open(std::size_t seed_length, std::size_t count_length,
 // (131,072), and returns their length in bytes; 0 once all are given (or none are open).
 std::size_t dice_rolls_pull();
 
+// ---- The table as CSV (table/csv_rows.h) ----
+// The same rolls as comma-separated values: a first line "roll,first,second,sum", then one line
+// per roll ("0,2,6,8": index from 0, the dice, their sum), each ended by CR LF. Made a part at a
+// time into the same buffer, so any count takes the same memory; it takes the table's generator
+// too, so opening a CSV ends the open table or count, and opening either of those ends the CSV.
+// Its size depends on its dice (a sum of 10 or more takes one byte more), so it is known only at
+// its end: the rolls written so far tell how far it is.
+
+// Opens the CSV of the table for the texts, as dice_table_open() reads them. Returns its rounded
+// number of rolls: 0, and nothing to pull, where the number of rolls is 0 or less or the texts do
+// not fit in the buffer.
+std::int32_t dice_csv_open(std::size_t seed_length, std::size_t count_length);
+
+// Writes the next part of the open CSV into the buffer and returns its length; 0 once the whole
+// CSV is given (or none is open).
+std::size_t dice_csv_pull();
+
+// The number of lines of rolls of the open CSV given so far; 0 where none is open.
+std::int32_t dice_csv_rolls_written();
+
 }  // extern "C"
 
 #endif  // DICE_TABLE_EXPORT_H_

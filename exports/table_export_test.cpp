@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "table/csv_rows.h"
 #include "table/roll_counts.h"
 #include "table/roll_table.h"
 #include "testing/reference_table.h"
@@ -367,6 +369,88 @@ TEST(TableExport, TheRollsATableAndACountEndEachOther) {
   write_texts("4", "100");
   ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
   EXPECT_EQ(dice_counts_step(50), 0);
+}
+
+// ---- The table as CSV ----
+
+// The whole open CSV, pulled a part at a time, each within the buffer; after each part, the
+// rolls written are the lines of rolls pulled so far.
+std::string pull_csv() {
+  std::string text;
+  while (const std::size_t length = dice_csv_pull()) {
+    EXPECT_LE(length, dice_table_buffer_size());
+    text.append(dice_table_buffer(), length);
+    EXPECT_EQ(dice_csv_rolls_written(), std::count(text.begin(), text.end(), '\n') - 1);
+  }
+  return text;
+}
+
+// The texts are read as the program reads its arguments; the CSV is that of the table read, over
+// several parts for the largest count here.
+TEST(TableExport, GivesTheCsvOfTheTableTheTextsRead) {
+  const struct {
+    const char* seed;
+    const char* roll_count;
+    std::uint32_t read_seed;
+    std::int32_t read_count;
+  } cases[] = {
+      {"1", "25", 1, 30},
+      {"12abc", "7xyz", 12, 10},
+      {"-1", "10", 4294967295u, 10},
+      {"abc", "100001", 0, 100010},
+  };
+  for (const auto& c : cases) {
+    dice::CsvTableParts parts(c.read_seed, c.read_count);
+    std::string expected(std::size_t{1} << 18, '\0');
+    expected.resize(parts.next_part(&expected[0], expected.size()));
+    while (!parts.done()) {
+      std::string part(std::size_t{1} << 18, '\0');
+      expected.append(part.data(), parts.next_part(&part[0], part.size()));
+    }
+    write_texts(c.seed, c.roll_count);
+    EXPECT_EQ(dice_csv_open(std::strlen(c.seed), std::strlen(c.roll_count)), c.read_count)
+        << c.seed << " " << c.roll_count;
+    EXPECT_TRUE(same_text(pull_csv(), expected)) << c.seed << " " << c.roll_count;
+    EXPECT_EQ(dice_csv_rolls_written(), c.read_count);
+    EXPECT_EQ(dice_csv_pull(), 0u);
+  }
+}
+
+// No CSV, nothing to pull (not even the rest of one opened before), for a count of 0 or less and
+// for texts too long.
+TEST(TableExport, OpensNoCsvForACountOfZeroOrLessOrTextsTooLong) {
+  for (const char* roll_count : {"0", "-3", "2147483648", "", "abc"}) {
+    write_texts("5", "100");
+    ASSERT_EQ(dice_csv_open(1, 3), 100);
+    ASSERT_GT(dice_csv_pull(), 0u);
+    write_texts("5", roll_count);
+    EXPECT_EQ(dice_csv_open(1, std::strlen(roll_count)), 0) << roll_count;
+    EXPECT_EQ(dice_csv_pull(), 0u) << roll_count;
+    EXPECT_EQ(dice_csv_rolls_written(), 0) << roll_count;
+  }
+  for (const auto& lengths : kTooLong) {
+    EXPECT_EQ(dice_csv_open(lengths.seed, lengths.count), 0) << lengths.seed;
+    EXPECT_EQ(dice_csv_pull(), 0u) << lengths.seed;
+  }
+}
+
+// A CSV takes the one generator too: opening it ends the open table and count, and opening
+// either ends it.
+TEST(TableExport, ACsvAndATableOrCountEndEachOther) {
+  ASSERT_GT(open_table("9", "200000"), 0u);
+  write_texts("4", "100");
+  ASSERT_EQ(dice_csv_open(1, 3), 100);
+  EXPECT_EQ(dice_table_pull(), 0u);
+  EXPECT_GT(open_table("3", "20"), 0u);
+  EXPECT_EQ(dice_csv_pull(), 0u);
+  write_texts("4", "100");
+  ASSERT_EQ(dice_counts_open(1, 3), 100);
+  write_texts("4", "100");
+  ASSERT_EQ(dice_csv_open(1, 3), 100);
+  EXPECT_EQ(dice_counts_step(50), 0);
+  write_texts("4", "100");
+  ASSERT_EQ(dice_counts_open(1, 3), 100);
+  EXPECT_EQ(dice_csv_pull(), 0u);
 }
 
 }  // namespace

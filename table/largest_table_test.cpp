@@ -1,5 +1,5 @@
-// The whole of the largest table, 2147483640 rolls and 13.7 GB of text, into a sink that only
-// counts. It takes seconds, so it has a test program of its own, labelled "slow".
+// The whole of the largest table, 2147483640 rolls and 13.7 GB of text, and its CSV, into a sink
+// that only counts. It takes seconds, so it has a test program of its own, labelled "slow".
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string>
 
+#include "table/csv_rows.h"
 #include "table/roll_table.h"
 
 namespace dice {
@@ -91,6 +92,29 @@ TEST(LargestTable, EndsWithTheRowThatStartsAt2147483630) {
   const std::size_t length = rows.next_part(&row[0], row.size());
   EXPECT_EQ(row.substr(0, length), sink.tail.substr(last_row));
   EXPECT_TRUE(rows.done());
+}
+
+// The whole CSV of the largest table, about 40 GB: a line for each of its 2147483640 rolls after
+// the first line, the last index 2147483639, the last lines those that its last row alone gives.
+TEST(LargestTable, CsvEndsWithTheLineOfRoll2147483639) {
+  CountingSink sink(std::int64_t{50} << 30);
+  CsvTableParts csv(1, 2147483647);
+  std::string buffer(std::size_t{1} << 18, '\0');
+  bool taken = true;
+  while (taken && !csv.done()) {
+    const auto length = static_cast<std::streamsize>(csv.next_part(&buffer[0], buffer.size()));
+    taken = sink.sputn(buffer.data(), length) == length;
+  }
+  ASSERT_TRUE(taken) << "the CSV runs on past " << sink.bytes << " bytes";
+  EXPECT_EQ(sink.head.substr(0, 25), "roll,first,second,sum\r\n0,");
+  EXPECT_EQ(sink.lines, 1 + std::int64_t{2147483640});
+  EXPECT_EQ(csv.rolls_written(), 2147483640);
+  CsvTableParts last_row(1, 2147483647, 2147483630);
+  std::string row(kSmallestCsvBlock, '\0');
+  row.resize(last_row.next_part(&row[0], row.size()));
+  ASSERT_TRUE(std::regex_match(row, std::regex("(21474836[34][0-9],[1-6],[1-6],[0-9]+\r\n){10}")))
+      << row;
+  EXPECT_EQ(sink.tail.substr(sink.tail.size() - row.size()), row);
 }
 
 }  // namespace

@@ -159,3 +159,21 @@ export async function tableTexts() {
     rollCount: (seed, rolls) => table.dice_table_roll_count(...writeTexts(table, seed, rolls)),
   };
 }
+
+// The same table as comma-separated values (exports/table_export.h), in an instance of its own: a
+// first line "roll,first,second,sum", then a line per roll, "0,2,6,8" (the roll's index from 0,
+// the two dice, their sum), each ended by CR LF. Returns `rolls`, the rounded number of rolls (0:
+// no CSV, nothing to pull), `pull()`, which writes the next part into the module's buffer and
+// returns it as a view of that buffer (valid until the next call), or null at the end, and
+// `rollsWritten()`, the lines of rolls pulled so far. Its size is known only at its end (a sum of
+// 10 or more takes a byte more), so the rolls written tell how far it is.
+export async function openCsv(seed, rolls) {
+  const table = await newInstance();
+  const rollCount = table.dice_csv_open(...writeTexts(table, seed, rolls));
+  const address = table.dice_table_buffer();
+  const pull = () => {
+    const length = table.dice_csv_pull();
+    return length === 0 ? null : new Uint8Array(table.memory.buffer, address, length);
+  };
+  return { rolls: rollCount, pull, rollsWritten: () => table.dice_csv_rolls_written() };
+}

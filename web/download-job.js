@@ -1,9 +1,11 @@
 // The download of the whole table: the button "Download the whole table" makes the table into a
 // file in a worker of its own (table-worker.js writes it into the private file system that
 // table-files.js keeps), with progress and a Cancel button, then offers the file, and keeps
-// offering it ("save it again") until another file or the tab's end withdraws it. One job at a
-// time, claimed on the click. Also the storage line: how much the page's table files take in this
-// browser, with the button that frees it.
+// offering it ("save it again") until another file or the tab's end withdraws it. "Download CSV"
+// does the same with the table as comma-separated values, whose progress is counted in rolls (its
+// size is known only at its end). One job at a time, of either kind, claimed on the click. Also
+// the storage line: how much the page's table files take in this browser, with the button that
+// frees it.
 
 import { bytesText } from './bytes-text.js';
 import { startTableWorker } from './page-version.js';
@@ -16,6 +18,8 @@ import {
   tablesFolder,
   tablesSize,
 } from './table-files.js';
+
+const numberFormat = new Intl.NumberFormat('en');
 
 // What to say when making the file failed with `error` ({name, message}).
 function failureText(error) {
@@ -30,6 +34,7 @@ function failureText(error) {
 export function createDownloadJob({ fieldsTable }) {
   const $ = (id) => document.getElementById(id);
   const downloadButton = $('download');
+  const csvButton = $('download-csv');
   const progressBox = $('progress-box');
   const progressLabel = $('progress-label');
   const progress = $('progress');
@@ -42,13 +47,14 @@ export function createDownloadJob({ fieldsTable }) {
   const freeButton = $('free-storage');
 
   let shown = null; // the table shown: {seed, rolls, size, name}
-  let job = null; // the file being made, from the click on: {worker, id, name, fileName, size}
+  let job = null; // the file being made, from the click on: {kind, worker, id, name, fileName, size}
   let savedUrl = null;
   let savedName = null; // the file offered by "save it again"
 
-  // The button downloads the table shown, if it has rolls, once no file is being made.
+  // The buttons download the table shown, if it has rolls, once no file is being made.
   function updateButton() {
     downloadButton.disabled = job !== null || !shown || shown.size === 0;
+    csvButton.disabled = downloadButton.disabled;
   }
 
   // Shows how much the page's table files take in this browser, with the button that frees it.
@@ -88,6 +94,17 @@ export function createDownloadJob({ fieldsTable }) {
     progressText.textContent = `${bytesText(written)} of ${bytesText(size)} (${percent}%)`;
   }
 
+  // The progress of a CSV, in rolls: `rolled` of `rolls` written, in `written` bytes; before the
+  // worker's first answer, with `rolls` not known yet (0), just that it starts.
+  function showCsvProgress(written, rolled, rolls) {
+    progress.max = Math.max(rolls, 1);
+    progress.value = rolled;
+    const percent = Math.floor((rolled / Math.max(rolls, 1)) * 100);
+    progressText.textContent = rolls
+      ? `${numberFormat.format(rolled)} of ${numberFormat.format(rolls)} rolls (${percent}%), ${bytesText(written)}`
+      : 'Starting';
+  }
+
   // Ends the job: its worker, its file unless `keep`, and the progress shown. `message` says how
   // it ended; `bar` is where the progress bar is left.
   function endJob(message, { keep = false, bar = progress.value } = {}) {
@@ -105,15 +122,16 @@ export function createDownloadJob({ fieldsTable }) {
     return ended;
   }
 
-  // Makes the file of the table that the fields give and offers it. The job is taken at once, so
-  // that a second click (or Enter held down) while the first is starting does nothing.
-  async function startDownload() {
+  // Makes the file of the table that the fields give, its text or (`kind` 'csv') its CSV, and
+  // offers it. The job is taken at once, so that a second click (or Enter held down) while the
+  // first is starting does nothing.
+  async function startDownload(kind) {
     if (job) {
       return;
     }
-    job = { worker: null, fileName: null, size: 0 };
+    job = { kind, worker: null, fileName: null, size: 0 };
     const started = job;
-    downloadButton.disabled = true;
+    updateButton();
     try {
       const table = await fieldsTable();
       if (!table || table.size === 0 || job !== started) {
@@ -127,19 +145,28 @@ export function createDownloadJob({ fieldsTable }) {
       if (job !== started) {
         return; // cancelled meanwhile
       }
-      const { seed, rolls, size, name } = table;
+      const { seed, rolls, size } = table;
+      // The CSV's name is the text's, dice-SEED-ROLLS, with its own extension.
+      const name = kind === 'csv' ? table.name.replace(/\.txt$/, '.csv') : table.name;
       const fileName = await newTableFile(name);
       const worker = startTableWorker();
       Object.assign(job, { worker, id: fileName, name, fileName, size });
       progressBox.hidden = false;
-      progressLabel.textContent = 'Making the file';
+      progressLabel.textContent = kind === 'csv' ? 'Making the CSV file' : 'Making the file';
       cancelButton.hidden = false;
-      showProgress(0, size);
+      if (kind === 'csv') {
+        showCsvProgress(0, 0, 0);
+      } else {
+        showProgress(0, size);
+      }
       worker.onmessage = ({ data }) => {
         if (job !== started || data.id !== started.id) {
           return;
         }
-        if (data.type === 'progress') {
+        if (data.type === 'progress' && kind === 'csv') {
+          started.rolled = data.rolled;
+          showCsvProgress(data.written, data.rolled, data.rolls);
+        } else if (data.type === 'progress') {
           showProgress(data.written, data.size);
         } else if (data.type === 'done') {
           endJob(`Done: ${bytesText(data.size)}.`, { keep: true });
@@ -154,7 +181,14 @@ export function createDownloadJob({ fieldsTable }) {
           endJob(`Failed: the worker stopped (${event.message || 'an error'}).`, { bar: 0 });
         }
       };
-      worker.postMessage({ type: 'file', id: fileName, seed, rolls, folder: tablesFolder, name: fileName });
+      worker.postMessage({
+        type: kind === 'csv' ? 'csv' : 'file',
+        id: fileName,
+        seed,
+        rolls,
+        folder: tablesFolder,
+        name: fileName,
+      });
       cancelButton.focus();
     } catch (error) {
       if (job === started) {
@@ -189,11 +223,16 @@ export function createDownloadJob({ fieldsTable }) {
     if (!job) {
       return;
     }
-    endJob(`Cancelled at ${bytesText(progress.value)} of ${bytesText(job.size)}.`, { bar: 0 });
-    downloadButton.focus();
+    const csv = job.kind === 'csv';
+    const at = csv
+      ? `${numberFormat.format(job.rolled ?? 0)} rolls`
+      : `${bytesText(progress.value)} of ${bytesText(job.size)}`;
+    endJob(`Cancelled at ${at}.`, { bar: 0 });
+    (csv ? csvButton : downloadButton).focus();
   }
 
-  downloadButton.addEventListener('click', startDownload);
+  downloadButton.addEventListener('click', () => startDownload('text'));
+  csvButton.addEventListener('click', () => startDownload('csv'));
   cancelButton.addEventListener('click', cancelDownload);
   freeButton.addEventListener('click', freeStorage);
   addEventListener('pagehide', () => {

@@ -7,19 +7,25 @@
 //       part at a time through a synchronous access handle, so that memory stays the same for any
 //       count; answers {type: 'progress', id, written, size} as it goes and {type: 'done', id,
 //       size} at the end.
+//   {type: 'csv', id, seed, rolls, folder, name}: the same table as comma-separated values
+//       (dice-table.js, openCsv) into the file `name` of `folder`, as a file job writes its text;
+//       its size is known only at its end, so it answers {type: 'progress', id, written, rolled,
+//       rolls} as it goes (bytes written, rolls written, rolls in all) and {type: 'done', id,
+//       size} at the end.
 //   {type: 'rows', id, seed, rolls, first, count}: the rows `first` to `first + count - 1` (row
 //       indexes, from 0), answers {type: 'rows', id, first, lines}, each line with its line end.
 //   {type: 'counts', id, seed, rolls}: counts the whole table's pairs and sums a step at a time,
 //       answers {type: 'progress', id, counted, rolls} as it goes, then {type: 'counts', id,
 //       rolls, pairs, sums, chiSquare, pValue}.
 // A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
-// browser refuses its private file system). A file or counts job is cancelled by ending its worker.
+// browser refuses its private file system). A file, CSV or counts job is cancelled by ending its
+// worker.
 // A job message with a field missing, a field more, or a field of another type or range (a page
 // of another version would send one) is refused with an error ('TypeError') before anything is
 // done: in particular, a file is written only into the page's own folder (table-folder.js), under
 // a plain file name.
 
-import { openCounts, openTable } from './dice-table.js';
+import { openCounts, openCsv, openTable } from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -50,13 +56,14 @@ async function preview({ id, seed, rolls, rows }) {
   postMessage({ type: 'preview', id, size, text, whole: text.length === size });
 }
 
-// The error for a write that stopped at `written` of `size` bytes: the site's storage is named as
-// the cause only where it has no room left for the rest.
-async function shortWrite(written, size) {
+// The error for a write that stopped at `written` bytes, `of` saying what was to be written and
+// `rest` the bytes still to come: the site's storage is named as the cause only where it has no
+// room left for them.
+async function shortWrite(written, of, rest) {
   const { quota, usage } = await navigator.storage.estimate().catch(() => ({}));
-  const full = quota !== undefined && usage !== undefined && quota - usage < size - written;
+  const full = quota !== undefined && usage !== undefined && quota - usage < rest;
   const error = new Error(
-    `wrote ${written} of ${size} bytes: ` +
+    `wrote ${written} ${of}: ` +
       (full
         ? "the site's storage is full"
         : "the browser wrote no more, with room left in the site's storage (the disk may be full)"),
@@ -65,31 +72,34 @@ async function shortWrite(written, size) {
   return error;
 }
 
-async function writeFile({ id, seed, rolls, folder: folderName, name }) {
-  const { size, pull } = await openTable(seed, rolls);
+// Writes the parts that `pull()` gives into the file `name` of the folder `folderName`, as the
+// job `id`: `progress(written)` is the progress message's fields after `written` bytes,
+// `shortBy(written, length, part)` the error for a part of which only `length` bytes were taken.
+// The file goes again if anything fails. Resolves to the bytes written.
+async function writeParts({ id, folder: folderName, name }, { pull, progress, shortBy }) {
   const root = await navigator.storage.getDirectory();
   const folder = await root.getDirectoryHandle(folderName, { create: true });
+  let written = 0;
   const write = async () => {
     const handle = await folder.getFileHandle(name, { create: true });
     const file = await handle.createSyncAccessHandle();
     try {
       file.truncate(0);
-      let written = 0;
       let reported = performance.now();
       for (let part = pull(); part !== null; part = pull()) {
         const length = file.write(part, { at: written });
         if (length !== part.length) {
-          throw await shortWrite(written + length, size);
+          throw await shortBy(written, length, part);
         }
         written += length;
         const now = performance.now();
         if (now - reported >= progressInterval) {
-          postMessage({ type: 'progress', id, written, size });
+          postMessage({ type: 'progress', id, ...progress(written) });
           reported = now;
         }
       }
       file.flush();
-      postMessage({ type: 'progress', id, written, size });
+      postMessage({ type: 'progress', id, ...progress(written) });
     } catch (error) {
       file.close();
       await folder.removeEntry(name).catch(() => {});
@@ -99,7 +109,35 @@ async function writeFile({ id, seed, rolls, folder: folderName, name }) {
   };
   // The file's lock is held while the file is open: the page removes it once the lock is free.
   await (navigator.locks ? navigator.locks.request(fileLockPrefix + name, write) : write());
-  postMessage({ type: 'done', id, size });
+  return written;
+}
+
+async function writeFile(job) {
+  const { size, pull } = await openTable(job.seed, job.rolls);
+  await writeParts(job, {
+    pull,
+    progress: (written) => ({ written, size }),
+    shortBy: (written, length) => shortWrite(written + length, `of ${size} bytes`, size - written - length),
+  });
+  postMessage({ type: 'done', id: job.id, size });
+}
+
+// The least a line of a roll takes in the CSV ("0,1,1,2" and CR LF).
+const shortestCsvLine = 9;
+
+async function writeCsv(job) {
+  const { rolls, pull, rollsWritten } = await openCsv(job.seed, job.rolls);
+  const size = await writeParts(job, {
+    pull,
+    progress: (written) => ({ written, rolled: rollsWritten(), rolls }),
+    shortBy: (written, length, part) =>
+      shortWrite(
+        written + length,
+        `bytes of the CSV, with ${rolls - rollsWritten()} rolls after that part`,
+        part.length - length + (rolls - rollsWritten()) * shortestCsvLine,
+      ),
+  });
+  postMessage({ type: 'done', id: job.id, size });
 }
 
 // Rows by index: the table's own lines there, made from the roll `first * 10` on.
@@ -130,7 +168,7 @@ async function count({ id, seed, rolls }) {
   postMessage({ type: 'counts', id, ...counting.counts() });
 }
 
-const jobs = { preview, file: writeFile, rows, counts: count };
+const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count };
 
 // Each job's fields: what each must be, and how that is checked.
 const text = ['a text', (value) => typeof value === 'string'];
@@ -139,24 +177,27 @@ const jobId = [
   'a whole number from 0 up or a text',
   (value) => whole[1](value) || (typeof value === 'string' && value.length > 0 && value.length <= 1024),
 ];
+// A file's fields: the table's texts, and where the file goes.
+const fileFields = {
+  id: jobId,
+  seed: text,
+  rolls: text,
+  folder: [`"${tablesFolder}"`, (value) => value === tablesFolder],
+  name: [
+    'a file name (no folder)',
+    (value) =>
+      typeof value === 'string' &&
+      value.length > 0 &&
+      value.length <= 255 &&
+      !/[/\\\0]/.test(value) &&
+      value !== '.' &&
+      value !== '..',
+  ],
+};
 const fields = {
   preview: { id: jobId, seed: text, rolls: text, rows: whole },
-  file: {
-    id: jobId,
-    seed: text,
-    rolls: text,
-    folder: [`"${tablesFolder}"`, (value) => value === tablesFolder],
-    name: [
-      'a file name (no folder)',
-      (value) =>
-        typeof value === 'string' &&
-        value.length > 0 &&
-        value.length <= 255 &&
-        !/[/\\\0]/.test(value) &&
-        value !== '.' &&
-        value !== '..',
-    ],
-  },
+  file: fileFields,
+  csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
   counts: { id: jobId, seed: text, rolls: text },
 };

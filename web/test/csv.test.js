@@ -1,0 +1,311 @@
+// The page's CSV download in headless Chromium and Firefox: the file is the native program's table
+// as comma-separated values, read here from the program's own text (a line per roll: its index,
+// the two dice, their sum, CR LF), under the text download's name with .csv; it is made by a
+// worker with the progress, Cancel and one job at a time of the text download; and the worker
+// refuses a CSV job message it does not understand.
+//
+//   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/csv.test.js
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { browserNames, launch, privateFiles, serve } from './browsers.js';
+
+const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
+const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
+const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+
+// The tables downloaded as CSV: the first rows of seed 1, a seed and a count read from letters
+// after digits, and a table over several of the module's 256 KiB parts.
+const cases = [
+  ['1', '25'],
+  ['12abc', '7xyz'],
+  ['3', '100001'],
+];
+
+// The native program's table for the texts `seed` and `rolls`: its header's seed and rounded
+// count, and its CSV, made here from its rows.
+function nativeCsv(seed, rolls) {
+  const text = execFileSync(native, [seed, rolls], { maxBuffer: 1 << 30 }).toString('latin1');
+  const [, seedValue, rollValue] = text.match(/^RNG Seed = (\d+)\nNumber of rolls = (\d+)\n/);
+  const lines = ['roll,first,second,sum'];
+  for (const row of text.split('\n').slice(2, -1)) {
+    const [, start, pairs] = row.match(/^ *(\d+):  ((?:[1-6]-[1-6]  ){10})$/);
+    pairs
+      .trim()
+      .split(/ +/)
+      .forEach((pair, i) => {
+        const [first, second] = pair.split('-').map(Number);
+        lines.push(`${Number(start) + i},${first},${second},${first + second}`);
+      });
+  }
+  assert.equal(lines.length - 1, Number(rollValue), 'a line for each roll of the native table');
+  return { seedValue, rollValue, csv: Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1') };
+}
+
+function tableAddress(base, seed, rolls) {
+  const address = new URL(base);
+  address.search = new URLSearchParams({ seed, rolls }).toString();
+  return address.href;
+}
+
+// Waits until the page shows the table for `seed` and `rolls`.
+async function shown(page, base, seed, rolls) {
+  await page.waitForFunction(
+    (href) => document.getElementById('link').href === href && document.getElementById('summary').textContent !== '',
+    { timeout: 20000 },
+    tableAddress(base, seed, rolls),
+  );
+}
+
+// Waits for the file job to end; returns the progress bar's value, its end, and the status text.
+async function jobEnd(page) {
+  await page.waitForFunction(
+    () =>
+      document.getElementById('cancel').hidden &&
+      /^(Done|Failed|Cancelled)/.test(document.getElementById('progress-text').textContent),
+    { timeout: 120000 },
+  );
+  return page.evaluate(() => ({
+    value: document.getElementById('progress').value,
+    max: document.getElementById('progress').max,
+    status: document.getElementById('progress-text').textContent,
+  }));
+}
+
+// Makes every worker that the page starts record the types of the jobs it is sent
+// (window.jobsSent), and every WebAssembly module compiled on the main thread count
+// (window.mainThreadWasm).
+function recordWork(page) {
+  return page.evaluateOnNewDocument(() => {
+    window.jobsSent = [];
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+      postMessage(message, ...rest) {
+        window.jobsSent.push(message?.type);
+        super.postMessage(message, ...rest);
+      }
+    };
+    window.mainThreadWasm = 0;
+    for (const name of ['compile', 'compileStreaming', 'instantiate', 'instantiateStreaming']) {
+      const original = WebAssembly[name];
+      WebAssembly[name] = (...args) => {
+        window.mainThreadWasm++;
+        return original.apply(WebAssembly, args);
+      };
+    }
+  });
+}
+
+// Waits until `condition()` holds (a bound, not a measure: long enough for a loaded machine).
+async function waitFor(condition, timeout = 120000) {
+  const end = Date.now() + timeout;
+  while (!(await condition())) {
+    if (Date.now() > end) {
+      throw new Error('timed out');
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Resolves once no worker holds a table file open and the page's private files are none.
+async function nothingWritten(page) {
+  await waitFor(async () => {
+    const { held } = await page.evaluate(() => navigator.locks.query());
+    return !held.some((lock) => lock.name.startsWith('dice-file-')) && (await privateFiles(page)).length === 0;
+  });
+}
+
+for (const name of browsersTested) {
+  describe(`${name}: the CSV download`, () => {
+    let server;
+    let browser;
+    let downloads; // Chromium: the folder, and the downloads begun and finished
+    const begun = new Map();
+    const finished = new Set();
+
+    before(async () => {
+      server = await serve(root);
+      browser = await launch(name);
+      if (name === 'chromium') {
+        downloads = mkdtempSync(join(tmpdir(), 'dice-web-downloads-'));
+        const session = await browser.target().createCDPSession();
+        await session.send('Browser.setDownloadBehavior', {
+          behavior: 'allowAndName',
+          downloadPath: downloads,
+          eventsEnabled: true,
+        });
+        session.on('Browser.downloadWillBegin', ({ guid, suggestedFilename }) => begun.set(guid, suggestedFilename));
+        session.on('Browser.downloadProgress', ({ guid, state }) => state === 'completed' && finished.add(guid));
+      }
+    });
+
+    after(async () => {
+      await browser?.close();
+      await server?.close();
+      if (downloads) {
+        rmSync(downloads, { recursive: true, force: true });
+      }
+    });
+
+    function firefoxDownloads() {
+      const folder = browser.downloadFolder;
+      return folder && existsSync(folder) ? readdirSync(folder).sort() : [];
+    }
+
+    // Clicks "Download CSV" and waits for the file; returns its bytes and the name the page gave
+    // it.
+    async function downloadCsv(page) {
+      const before = new Set(begun.keys());
+      await page.$eval('#progress-text', (text) => (text.textContent = ''));
+      await page.click('#download-csv');
+      const end = await jobEnd(page);
+      assert.match(end.status, /^Done/);
+      assert.equal(end.value, end.max, 'the progress bar reaches its end');
+      if (name === 'chromium') {
+        let guid;
+        await waitFor(() => (guid = [...begun.keys()].find((key) => !before.has(key) && finished.has(key))));
+        return { bytes: readFileSync(join(downloads, guid)), name: begun.get(guid) };
+      }
+      const fileName = await page.$eval('#save', (save) => save.download);
+      const path = join(browser.downloadFolder, fileName);
+      const size = (await privateFiles(page))[0]?.size;
+      await waitFor(() => existsSync(path) && statSync(path).size === size, 60000).catch((error) => {
+        throw new Error(`${error.message}: no ${fileName} of ${size} bytes in [${firefoxDownloads().join(', ')}]`);
+      });
+      const bytes = readFileSync(path);
+      rmSync(path);
+      return { bytes, name: fileName };
+    }
+
+    test('the CSV is the native table, a line per roll, made by a worker', async () => {
+      const page = await browser.newPage();
+      try {
+        await recordWork(page);
+        for (const [seed, rolls] of cases) {
+          await page.goto(tableAddress(server.url, seed, rolls));
+          await shown(page, server.url, seed, rolls);
+          const expected = nativeCsv(seed, rolls);
+          const file = await downloadCsv(page);
+          assert.ok(file.bytes.equals(expected.csv), `the CSV of ${seed} ${rolls}`);
+          assert.equal(file.name, `dice-${expected.seedValue}-${expected.rollValue}.csv`);
+        }
+        const jobs = await page.evaluate(() => window.jobsSent);
+        const fileJobs = jobs.filter((type) => type === 'csv' || type === 'file');
+        assert.deepEqual(fileJobs, ['csv'], 'the last table loaded made one CSV job, and no text');
+        assert.equal(await page.evaluate(() => window.mainThreadWasm), 0, 'no table code on the main thread');
+      } finally {
+        await page.close();
+      }
+    });
+
+    test('one job at a time: two clicks make one CSV job, the text waits, and Cancel removes its file', async () => {
+      const page = await browser.newPage();
+      try {
+        await recordWork(page);
+        const downloadsBefore = begun.size;
+        const folderBefore = firefoxDownloads();
+        await page.goto(tableAddress(server.url, '1', '2147483640'));
+        await shown(page, server.url, '1', '2147483640');
+        await page.$eval('#download-csv', (button) => {
+          button.click();
+          button.click();
+        });
+        await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
+        const during = await page.evaluate(() => ({
+          text: document.getElementById('download').disabled,
+          csv: document.getElementById('download-csv').disabled,
+          label: document.getElementById('progress-label').textContent,
+        }));
+        const busy = { text: true, csv: true, label: 'Making the CSV file' };
+        assert.deepEqual(during, busy, 'no second download meanwhile');
+        await page.$eval('#download', (button) => button.click());
+        await page.click('#cancel');
+        const end = await jobEnd(page);
+        assert.match(end.status, /^Cancelled at [\d,]+ rolls/);
+        await nothingWritten(page);
+        assert.equal(await page.$eval('#progress', (progress) => progress.value), 0, 'the bar is emptied');
+        const disabled = await page.evaluate(() =>
+          ['download', 'download-csv'].map((id) => document.getElementById(id).disabled),
+        );
+        assert.deepEqual(disabled, [false, false], 'both downloads offered again');
+        assert.deepEqual(
+          (await page.evaluate(() => window.jobsSent)).filter((type) => type === 'csv' || type === 'file'),
+          ['csv'],
+          'one job for the clicks',
+        );
+        assert.equal(begun.size, downloadsBefore, 'nothing is downloaded');
+        assert.deepEqual(firefoxDownloads(), folderBefore, 'nothing is downloaded');
+      } finally {
+        await page.close();
+      }
+    });
+
+    // CSV job messages that a page of another version could send: each is refused, with the field
+    // named, and nothing is written anywhere.
+    const good = { type: 'csv', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: 'x.csv' };
+    const without = (field) => Object.fromEntries(Object.entries(good).filter(([key]) => key !== field));
+    const refusedJobs = [
+      ...['id', 'seed', 'rolls', 'folder', 'name'].map((field) => [
+        without(field),
+        new RegExp(`csv job without its ${field}`),
+      ]),
+      [{ ...good, folder: 'other' }, /folder is "other"/],
+      [{ ...good, name: '../x.csv' }, /name is "\.\.\/x\.csv"/],
+      [{ ...good, name: '' }, /name is ""/],
+      [{ ...good, name: '..' }, /name is "\.\."/],
+      [{ ...good, seed: 1 }, /seed is 1, not a text/],
+      [{ ...good, rolls: null }, /rolls is null, not a text/],
+      [{ ...good, id: -1 }, /id is -1/],
+      [{ ...good, rolled: 0 }, /does not know: rolled/],
+    ];
+
+    test('the worker refuses a CSV job message it does not understand, and writes nothing', async () => {
+      const page = await browser.newPage();
+      try {
+        await page.goto(tableAddress(server.url, '1', '25'));
+        await shown(page, server.url, '1', '25');
+        const version = readdirSync(root).find((entry) => /^[0-9a-f]{16}$/.test(entry));
+        const answers = await page.evaluate(
+          async (worker, jobs) => {
+            const answers = [];
+            for (const job of jobs) {
+              const running = new Worker(new URL(worker, location.href), { type: 'module' });
+              answers.push(
+                await new Promise((resolve) => {
+                  running.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
+                  running.onerror = (event) => resolve({ type: 'worker error', message: event.message });
+                  running.postMessage(job);
+                }),
+              );
+              running.terminate();
+            }
+            return answers;
+          },
+          `${version}/table-worker.js`,
+          [...refusedJobs.map(([job]) => job), good],
+        );
+        refusedJobs.forEach(([job, reason], i) => {
+          assert.equal(answers[i].type, 'error', JSON.stringify(job));
+          assert.equal(answers[i].name, 'TypeError', JSON.stringify(job));
+          assert.match(answers[i].message, reason, JSON.stringify(job));
+        });
+        // The same message whole is a job the worker does: its file is the only one written.
+        assert.equal(answers.at(-1).type, 'done', JSON.stringify(answers.at(-1)));
+        assert.deepEqual(await privateFiles(page), [{ path: 'tables/x.csv', size: answers.at(-1).size }]);
+      } finally {
+        // Whatever was written goes, so that no other test finds it.
+        await page.evaluate(async () => {
+          const root = await navigator.storage.getDirectory();
+          for await (const name of root.keys()) {
+            await root.removeEntry(name, { recursive: true });
+          }
+        });
+        await page.close();
+      }
+    });
+  });
+}
