@@ -20,10 +20,10 @@
 //       chiSquare, pValue}.
 // A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
 // browser refuses its private file system). A file or counts job is cancelled by ending its worker.
-// A job message with a field missing, a field more, or a field of another type or range (a page
-// of another version would send one) is refused with an error ('TypeError') before anything is
-// done: in particular, a file is written only into the page's own folder (table-folder.js), under
-// a plain file name.
+// A job message with a field missing, a field more, a field of another type or range, or fields
+// that do not go together (a counts job's `to` below its `from`) is refused (a page of another
+// version would send one) with an error ('TypeError') before anything is done: in particular, a
+// file is written only into the page's own folder (table-folder.js), under a plain file name.
 
 import { openCounts, openTable, pairsFit } from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
