@@ -48,11 +48,11 @@ struct RollCounts {
 void start_roll_counts(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count);
 
 // Starts the count of a part of that table alone: its rolls from `first_roll` up to, not
-// including, `end_roll`, both taken no further than the table's end, so that parts that cover the
-// table, counted apart (one a thread or a process, each with its own generator), add up to its
-// counts. Seeds the generator with `seed` and jumps it ahead to `first_roll`, which takes the same
-// short time for any roll. `roll_count` is then the part's number of rolls: 0 where `end_roll` is
-// not above `first_roll`, or the table has no rolls from `first_roll` on.
+// including, `end_roll`, both taken no further than the table's end (and from 0), so that parts
+// that cover the table, counted apart (one a thread or a process, each with its own generator), add
+// up to its counts. Seeds the generator with `seed` and jumps it ahead to `first_roll`, which takes
+// the same short time for any roll. `roll_count` is then the part's number of rolls: 0 where
+// `end_roll` is not above `first_roll`, or the table has no rolls from `first_roll` on.
 void start_roll_counts_part(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count,
                             std::int64_t first_roll, std::int64_t end_roll);
 
