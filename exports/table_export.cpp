@@ -194,3 +194,37 @@ std::size_t dice_csv_pull() {
 std::int32_t dice_csv_rolls_written() {
   return csv ? csv->rolls_written() : 0;
 }
+
+// ---- A table counted in parts side by side, and the fit of the parts' counts added ----
+
+namespace {
+
+// The pair counts that a caller adds up from the parts.
+std::uint32_t added_pairs[dice::kPairKinds];
+
+}  // namespace
+
+std::int32_t dice_counts_open_part(std::size_t seed_length, std::size_t count_length,
+                                   std::uint32_t first_roll, std::uint32_t end_roll) {
+  close_all();
+  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
+  if (roll_count <= 0) {
+    return 0;
+  }
+  dice::start_roll_counts_part(counts, read_argument<std::uint32_t>(0, seed_length), roll_count,
+                               first_roll, end_roll);
+  counting = counts.roll_count > 0;
+  return counts.roll_count;
+}
+
+std::uint32_t* dice_added_pairs() {
+  return added_pairs;
+}
+
+double dice_added_pairs_chi_square() {
+  return dice::pairs_chi_square(added_pairs);
+}
+
+double dice_added_pairs_p_value() {
+  return dice::chi_square_p_value(dice::pairs_chi_square(added_pairs));
+}

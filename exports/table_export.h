@@ -103,6 +103,33 @@ std::size_t dice_csv_pull();
 // The number of lines of rolls of the open CSV given so far; 0 where none is open.
 std::int32_t dice_csv_rolls_written();
 
+// ---- A table counted in parts side by side, and the fit of the parts' counts added ----
+//
+// A table's rolls may be counted in parts at once, each part in an instance of its own (a module
+// instance per worker), each from the generator jumped ahead to the part's first roll: the parts'
+// pair counts, added, are the whole table's, and the functions below give their chi-square and
+// p-value.
+
+// Opens the count of a part of the table for the texts, as dice_counts_open() opens the whole
+// table's: its rolls from `first_roll` up to, not including, `end_roll`, both taken no further than
+// the table's end. Reaching the part takes the same short time for any roll. Returns the part's
+// number of rolls: 0, nothing to count, where `end_roll` is not above `first_roll` or the table has
+// no roll at `first_roll`. dice_counts_step() then counts the part (its total is the part's rolls),
+// and dice_counts_pairs() and the statistic are those of the part alone.
+std::int32_t dice_counts_open_part(std::size_t seed_length, std::size_t count_length,
+                                   std::uint32_t first_roll, std::uint32_t end_roll);
+
+// Room for 36 pair counts from the caller (the parts' counts added, by the pairs' index as
+// dice_counts_pairs() gives them), which the two functions below read. All 0 at first.
+std::uint32_t* dice_added_pairs();
+
+// Pearson's chi-square statistic, against fair dice, of the sums of the pairs counted as
+// dice_added_pairs() holds them now; 0 where all are 0.
+double dice_added_pairs_chi_square();
+
+// That statistic's p-value, with 10 degrees of freedom.
+double dice_added_pairs_p_value();
+
 }  // extern "C"
 
 #endif  // DICE_TABLE_EXPORT_H_

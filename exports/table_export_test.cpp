@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -251,6 +252,55 @@ TEST(TableExport, CountsTheRollsOfATableInSteps) {
   EXPECT_NEAR(dice_counts_chi_square(), statistic, 1e-9);
   // Near, not equal: the statistic here and the export's are summed in other orders.
   EXPECT_NEAR(dice_counts_p_value(), dice::chi_square_p_value(statistic), 1e-12);
+}
+
+// The largest table's parts, counted apart in the module and added: their pairs' chi-square and
+// p-value from the added counts are the whole table's; a small table cut inside a row and a
+// block is counted in parts that add up to its printed pairs.
+TEST(TableExport, CountsATableInPartsWhoseAddedCountsGiveItsFit) {
+  const std::string text = table_text(4, 54321);
+  std::uint32_t expected[dice::kPairKinds] = {};
+  for (std::size_t dash = text.find('-'); dash != std::string::npos;
+       dash = text.find('-', dash + 1)) {
+    ++expected[(text[dash - 1] - '1') * 6 + (text[dash + 1] - '1')];
+  }
+  std::uint32_t added[dice::kPairKinds] = {};
+  // Parts cut inside a row and a block, one empty, one past the end.
+  const std::uint32_t cuts[] = {0, 7, 7, 20003, 54329, 4294967295u};
+  std::int32_t counted = 0;
+  for (std::size_t cut = 0; cut + 1 < std::size(cuts); ++cut) {
+    write_texts("4", "54321");
+    const std::int32_t rolls = dice_counts_open_part(1, 5, cuts[cut], cuts[cut + 1]);
+    EXPECT_EQ(rolls, static_cast<std::int32_t>(std::min(cuts[cut + 1], 54330u) - cuts[cut]));
+    EXPECT_EQ(dice_counts_step(2147483647), rolls);
+    for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+      added[pair] += dice_counts_pairs()[pair];
+    }
+    counted += rolls;
+  }
+  EXPECT_EQ(counted, 54330);
+  for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+    EXPECT_EQ(added[pair], expected[pair]) << pair;
+  }
+  write_texts("4", "54321");
+  ASSERT_EQ(dice_counts_open(1, 5), 54330);
+  dice_counts_step(54330);
+  std::copy(std::begin(added), std::end(added), dice_added_pairs());
+  EXPECT_DOUBLE_EQ(dice_added_pairs_chi_square(), dice_counts_chi_square());
+  EXPECT_DOUBLE_EQ(dice_added_pairs_p_value(), dice_counts_p_value());
+  EXPECT_GT(dice_added_pairs_chi_square(), 0.0);
+  std::fill_n(dice_added_pairs(), dice::kPairKinds, 0u);
+  EXPECT_EQ(dice_added_pairs_chi_square(), 0.0);
+  EXPECT_EQ(dice_added_pairs_p_value(), 1.0);
+  // No part: nothing to count, no count open.
+  write_texts("4", "54321");
+  EXPECT_EQ(dice_counts_open_part(1, 5, 54330, 60000), 0);
+  EXPECT_EQ(dice_counts_step(50), 0);
+  write_texts("4", "0");
+  EXPECT_EQ(dice_counts_open_part(1, 1, 0, 10), 0);
+  for (const auto& lengths : kTooLong) {
+    EXPECT_EQ(dice_counts_open_part(lengths.seed, lengths.count, 0, 10), 0) << lengths.seed;
+  }
 }
 
 // A count and a table take turns with the one generator: each opening ends the other.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "random/jump_ahead.h"
 #include "random/mersenne_twister.h"
 #include "table/roll_table.h"
 
@@ -48,6 +49,18 @@ void start_roll_counts(RollCounts& counts, std::uint32_t seed, std::int32_t roll
   rng::seed_generator(seed);
 }
 
+void start_roll_counts_part(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count,
+                            std::int64_t first_roll, std::int64_t end_roll) {
+  start_roll_counts(counts, seed, roll_count);
+  const std::int64_t first = std::clamp<std::int64_t>(first_roll, 0, counts.roll_count);
+  const std::int64_t end = std::clamp<std::int64_t>(end_roll, first, counts.roll_count);
+  counts.roll_count = static_cast<std::int32_t>(end - first);
+  if (counts.roll_count > 0) {
+    // Two words a roll.
+    rng::jump_ahead(std::uint64_t{2} * static_cast<std::uint64_t>(first));
+  }
+}
+
 void count_rolls(RollCounts& counts, std::int32_t max_rolls) {
   int left = std::min(std::max(max_rolls, 0), counts.roll_count - counts.counted);
   int counted = count_pending(counts, left);
@@ -85,16 +98,24 @@ void sum_counts(const RollCounts& counts, std::uint64_t (&sums)[kSumKinds]) {
 }
 
 double sums_chi_square(const RollCounts& counts) {
-  if (counts.counted == 0) {
+  return pairs_chi_square(counts.pairs);
+}
+
+double pairs_chi_square(const std::uint32_t (&pairs)[kPairKinds]) {
+  std::uint64_t sums[kSumKinds] = {};
+  std::uint64_t rolls = 0;
+  for (int pair = 0; pair < kPairKinds; ++pair) {
+    sums[pair / 6 + pair % 6] += pairs[pair];
+    rolls += pairs[pair];
+  }
+  if (rolls == 0) {
     return 0;
   }
-  std::uint64_t sums[kSumKinds];
-  sum_counts(counts, sums);
   double statistic = 0;
   for (int sum = 0; sum < kSumKinds; ++sum) {
     // Sum index 5 (a sum of 7) has six pairs of the 36; each step away one fewer.
     const double share = (6 - std::abs(sum - 5)) / 36.0;
-    const double expected = share * counts.counted;
+    const double expected = share * static_cast<double>(rolls);
     const double difference = static_cast<double>(sums[sum]) - expected;
     statistic += difference * difference / expected;
   }

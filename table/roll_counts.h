@@ -22,9 +22,10 @@ constexpr int kSumKinds = 11;
 // The counts of a table's rolls so far, and how the rest are rolled. The generator is the
 // process's one, as for a table: it must not be drawn from elsewhere until the count is done.
 struct RollCounts {
-  // The table's rounded number of rolls: all there are to count.
+  // All there are to count: the table's rounded number of rolls, or the number in the part of it
+  // counted (start_roll_counts_part()).
   std::int32_t roll_count;
-  // The rolls counted so far, from the table's first on.
+  // The rolls counted so far, from the first of the table (or of the part) on.
   std::int32_t counted;
   // How often each pair came up in the rolls counted, by the pair's index.
   std::uint32_t pairs[kPairKinds];
@@ -46,7 +47,16 @@ struct RollCounts {
 // less.
 void start_roll_counts(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count);
 
-// Counts up to `max_rolls` more rolls, no further than the table's end.
+// Starts the count of a part of that table alone: its rolls from `first_roll` up to, not
+// including, `end_roll`, both taken no further than the table's end (and from 0), so that parts
+// that cover the table, counted apart (one a thread or a process, each with its own generator), add
+// up to its counts. Seeds the generator with `seed` and jumps it ahead to `first_roll`, which takes
+// the same short time for any roll. `roll_count` is then the part's number of rolls: 0 where
+// `end_roll` is not above `first_roll`, or the table has no rolls from `first_roll` on.
+void start_roll_counts_part(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count,
+                            std::int64_t first_roll, std::int64_t end_roll);
+
+// Counts up to `max_rolls` more rolls, no further than the table's end (or the part's).
 void count_rolls(RollCounts& counts, std::int32_t max_rolls);
 
 // How often each sum came up in the rolls counted, by the sum's index.
@@ -55,6 +65,10 @@ void sum_counts(const RollCounts& counts, std::uint64_t (&sums)[kSumKinds]);
 // Pearson's chi-square statistic of the sums counted against fair dice, which give sum s with the
 // share (6 - |s - 7|) / 36; 0 where nothing is counted.
 double sums_chi_square(const RollCounts& counts);
+
+// The same statistic for the sums of the pairs counted `pairs` (by the pair's index), such as the
+// added counts of a table's parts; 0 where all are 0.
+double pairs_chi_square(const std::uint32_t (&pairs)[kPairKinds]);
 
 // The probability that a chi-square statistic with 10 degrees of freedom (the sums' 11 kinds, less
 // one) is `statistic` or more: the statistic's p-value, from 1 at 0 down to 0 far out.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -59,6 +60,64 @@ TEST(RollCounts, EqualTheCountsOfThePrintedTable) {
         }
       }
     }
+  }
+}
+
+// Parts that cover a table, cut anywhere (inside a row, inside a block, at a block's ends, empty
+// parts, a part past the end), each counted from its own jump in steps: each part's counts are
+// those of the printed rolls in it, so that the parts add up to the table's.
+TEST(RollCounts, CountAPartOfATableFromItsFirstRoll) {
+  const struct {
+    std::uint32_t seed;
+    std::int32_t roll_count;
+    std::vector<std::int64_t> cuts;  // the parts run from each cut to the next
+  } tables[] = {
+      {1, 10, {0, 5, 10}},
+      {1, 10, {0, 3, 6, 10}},
+      {1, 25, {0, 1, 1, 2, 29, 30, 31, 2147483647}},
+      {5489, 3120, {0, 311, 312, 313, 623, 624, 625, 1560, 3119, 3120}},
+      {4294967295u, 100001, {0, 33337, 66674, 100010}},
+  };
+  static RollCounts counts;
+  for (const auto& table : tables) {
+    const std::vector<int> printed = printed_pairs(table.seed, table.roll_count);
+    const auto rolls = static_cast<std::int64_t>(printed.size());
+    for (std::size_t cut = 0; cut + 1 < table.cuts.size(); ++cut) {
+      const std::int64_t first = table.cuts[cut];
+      const std::int64_t end = table.cuts[cut + 1];
+      start_roll_counts_part(counts, table.seed, table.roll_count, first, end);
+      const std::int64_t in_table = std::max<std::int64_t>(std::min(end, rolls) - first, 0);
+      ASSERT_EQ(counts.roll_count, in_table) << table.seed << " from " << first << " to " << end;
+      std::uint32_t expected[kPairKinds] = {};
+      for (std::int64_t roll = first; roll < first + in_table; ++roll) {
+        ++expected[printed[static_cast<std::size_t>(roll)]];
+      }
+      while (counts.counted < counts.roll_count) {
+        count_rolls(counts, 7919);
+      }
+      for (int pair = 0; pair < kPairKinds; ++pair) {
+        ASSERT_EQ(counts.pairs[pair], expected[pair])
+            << "seed " << table.seed << " from " << first << " to " << end << ", pair " << pair;
+      }
+    }
+  }
+}
+
+// A part that has no roll of the table counts none, wherever its ends are.
+TEST(RollCounts, CountNothingInAPartWithNoRollOfTheTable) {
+  const struct {
+    std::int32_t roll_count;
+    std::int64_t first_roll;
+    std::int64_t end_roll;
+  } parts[] = {{25, 30, 40}, {25, 31, 2147483647}, {25, 20, 20}, {25, 20, 10},
+               {0, 0, 10},   {-5, 0, 10},          {25, -5, 0}};
+  RollCounts counts;
+  for (const auto& part : parts) {
+    start_roll_counts_part(counts, 3, part.roll_count, part.first_roll, part.end_roll);
+    count_rolls(counts, 1000);
+    EXPECT_EQ(counts.roll_count, 0) << part.roll_count << " " << part.first_roll;
+    EXPECT_EQ(counts.counted, 0) << part.roll_count << " " << part.first_roll;
+    EXPECT_EQ(std::count(std::begin(counts.pairs), std::end(counts.pairs), 0u), kPairKinds);
   }
 }
 
@@ -130,6 +189,10 @@ TEST(RollCounts, MeasureTheSumsAgainstFairDice) {
   counts.pairs[30] += 2;  // sum 7: 14 for 12 expected, adds 4 / 12
   counts.counted = 72;
   EXPECT_DOUBLE_EQ(sums_chi_square(counts), 2.0 + 4.0 / 12);
+  // The same from the pairs alone, and all 0 gives 0.
+  EXPECT_DOUBLE_EQ(pairs_chi_square(counts.pairs), 2.0 + 4.0 / 12);
+  const std::uint32_t none[kPairKinds] = {};
+  EXPECT_EQ(pairs_chi_square(none), 0.0);
 }
 
 // The upper tail of chi-square with 10 degrees of freedom, at the points that tables of it give

@@ -98,14 +98,25 @@ export async function openTable(seed, rolls, options = {}) {
 }
 
 // Counts the rolls of the table for the texts `seed` and `rolls` in an instance of its own, a step
-// at a time. Returns `rolls`, the table's rounded number of rolls (0: nothing to count);
+// at a time; with `options.from` and `options.to` (roll indexes), only its part from roll `from` up
+// to, not including, roll `to` (taken no further than the table's end), reached by a jump, so that
+// parts counted side by side in instances of their own add up to the table. Returns `rolls`, the
+// table's rounded number of rolls, or the part's (0: nothing to count);
 // `step(maxRolls)`, which counts up to `maxRolls` more and returns the number counted so far; and
 // `counts()`: the rolls counted so far, how often each pair came (`pairs`, index (first die - 1) *
 // 6 + (second die - 1)), each sum (`sums`, index 0 the sum 2), and Pearson's chi-square of the
 // sums against fair dice with its p-value (10 degrees of freedom).
-export async function openCounts(seed, rolls) {
+export async function openCounts(seed, rolls, options = {}) {
   const table = await newInstance();
-  const rollCount = table.dice_counts_open(...writeTexts(table, seed, rolls));
+  const lengths = writeTexts(table, seed, rolls);
+  const rollCount =
+    options.from === undefined
+      ? table.dice_counts_open(...lengths)
+      : table.dice_counts_open_part(
+          ...lengths,
+          rollIndex(options.from, 'from'),
+          options.to === undefined ? uint32Max : rollIndex(options.to, 'to'),
+        );
   const step = (maxRolls) => {
     if (!Number.isInteger(maxRolls) || maxRolls < 1) {
       throw new RangeError(`maxRolls must be a whole number from 1 up, not ${String(maxRolls)}`);
@@ -147,6 +158,24 @@ export async function openRolls(seed, rolls, options = {}) {
     return length === 0 ? null : new Uint8Array(table.memory.buffer, address, length);
   };
   return { rolls: rollCount, count, pull };
+}
+
+// Pearson's chi-square of the sums against fair dice, and its p-value (10 degrees of freedom), of the
+// 36 pair counts `pairs` (index (first die - 1) * 6 + (second die - 1)), such as the added counts
+// of a table's parts: {chiSquare, pValue}. Each count is a whole number below 2^32 (a RangeError
+// otherwise), as every count of a table is.
+export async function pairsFit(pairs) {
+  if (!Array.isArray(pairs) || pairs.length !== 36) {
+    throw new RangeError('pairs must be an array of 36 counts');
+  }
+  for (const count of pairs) {
+    if (!Number.isInteger(count) || count < 0 || count > uint32Max) {
+      throw new RangeError(`a pair's count must be a whole number from 0 to ${uint32Max}, not ${String(count)}`);
+    }
+  }
+  const table = await newInstance();
+  new Uint32Array(table.memory.buffer, table.dice_added_pairs(), 36).set(pairs);
+  return { chiSquare: table.dice_added_pairs_chi_square(), pValue: table.dice_added_pairs_p_value() };
 }
 
 // What a caller can check before it opens anything, with an instance kept for it: `capacity`, the

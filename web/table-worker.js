@@ -14,18 +14,24 @@
 //       size} at the end.
 //   {type: 'rows', id, seed, rolls, first, count}: the rows `first` to `first + count - 1` (row
 //       indexes, from 0), answers {type: 'rows', id, first, lines}, each line with its line end.
-//   {type: 'counts', id, seed, rolls}: counts the whole table's pairs and sums a step at a time,
-//       answers {type: 'progress', id, counted, rolls} as it goes, then {type: 'counts', id,
-//       rolls, pairs, sums, chiSquare, pValue}.
+//   {type: 'counts', id, seed, rolls, from, to}: counts the pairs and sums of the table's part from
+//       roll `from` up to, not including, roll `to` (no further than the table's end; 0 and the
+//       table's rolls for the whole table), from the generator jumped ahead to `from`, a step at a
+//       time, so that the parts of a table are counted in workers side by side; answers {type:
+//       'progress', id, counted, rolls} as it goes (`rolls` the part's), then {type: 'counts', id,
+//       rolls, pairs, sums, chiSquare, pValue}, those of the part.
+//   {type: 'fit', id, pairs}: Pearson's chi-square of the sums against fair dice, and its p-value,
+//       of the 36 pair counts `pairs` (the parts' counts added); answers {type: 'fit', id,
+//       chiSquare, pValue}.
 // A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
 // browser refuses its private file system). A file, CSV or counts job is cancelled by ending its
 // worker.
-// A job message with a field missing, a field more, or a field of another type or range (a page
-// of another version would send one) is refused with an error ('TypeError') before anything is
-// done: in particular, a file is written only into the page's own folder (table-folder.js), under
-// a plain file name.
+// A job message with a field missing, a field more, a field of another type or range, or fields
+// that do not go together (a counts job's `to` below its `from`) is refused (a page of another
+// version would send one) with an error ('TypeError') before anything is done: in particular, a
+// file is written only into the page's own folder (table-folder.js), under a plain file name.
 
-import { openCounts, openCsv, openTable } from './dice-table.js';
+import { openCounts, openCsv, openTable, pairsFit } from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -153,8 +159,8 @@ async function rows({ id, seed, rolls, first, count }) {
 
 const countStep = 10_000_000; // rolls counted between two looks at the clock
 
-async function count({ id, seed, rolls }) {
-  const counting = await openCounts(seed, rolls);
+async function count({ id, seed, rolls, from, to }) {
+  const counting = await openCounts(seed, rolls, { from, to });
   let counted = 0;
   let reported = performance.now();
   while (counted < counting.rolls) {
@@ -168,7 +174,11 @@ async function count({ id, seed, rolls }) {
   postMessage({ type: 'counts', id, ...counting.counts() });
 }
 
-const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count };
+async function fit({ id, pairs }) {
+  postMessage({ type: 'fit', id, ...(await pairsFit(pairs)) });
+}
+
+const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count, fit };
 
 // Each job's fields: what each must be, and how that is checked.
 const text = ['a text', (value) => typeof value === 'string'];
@@ -199,7 +209,22 @@ const fields = {
   file: fileFields,
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
-  counts: { id: jobId, seed: text, rolls: text },
+  counts: { id: jobId, seed: text, rolls: text, from: whole, to: whole },
+  fit: {
+    id: jobId,
+    pairs: [
+      'an array of 36 whole numbers below 2^32',
+      (value) =>
+        Array.isArray(value) &&
+        value.length === 36 &&
+        value.every((count) => whole[1](count) && count < 2 ** 32),
+    ],
+  },
+};
+
+// What a job's fields must be together, beyond each alone: a check and what it says when it fails.
+const together = {
+  counts: [({ from, to }) => to >= from, ({ from, to }) => `to ${to} is below its from ${from}`],
 };
 
 function shown(value) {
@@ -221,7 +246,11 @@ function refusal(data) {
     }
   }
   const other = Object.keys(data).find((field) => field !== 'type' && !Object.hasOwn(expected, field));
-  return other === undefined ? null : `the worker refused a ${data.type} job with a field it does not know: ${other}`;
+  if (other !== undefined) {
+    return `the worker refused a ${data.type} job with a field it does not know: ${other}`;
+  }
+  const [fits, why] = together[data.type] ?? [() => true];
+  return fits(data) ? null : `the worker refused a ${data.type} job whose ${why(data)}`;
 }
 
 onmessage = async ({ data }) => {

@@ -8,8 +8,10 @@
 // This is an ES module alone: it waits for the module's instance at its top level, which
 // CommonJS's require cannot wait for.
 
+import { availableParallelism } from 'node:os';
 import { setImmediate } from 'node:timers/promises';
 import { Readable } from 'node:stream';
+import { countInParts } from './count-parts.js';
 import { openCounts, openRolls, openTable, tableTexts } from './dice-table.js';
 
 // An instance kept for the checks made at each call: whether the texts fit, and the table's
@@ -18,6 +20,10 @@ const texts = await tableTexts();
 
 // Rolls counted between two turns of the event loop, so that a long count lets other work run.
 const countStep = 1 << 22;
+
+// From this many rolls on, rollCounts counts in worker threads, one a processor (two at least):
+// below, starting them takes longer than they save (bench/README.md).
+const threadedFrom = 100_000_000;
 
 // The text of an argument: a string as it is; a number that is a safe integer as its digits (any
 // other number is a RangeError: a float or a huge number would be read from how JavaScript writes
@@ -179,9 +185,13 @@ export function rollTableStream(seed, rollCount, options) {
 // the sum 2), and Pearson's chi-square of the sums against fair dice with its p-value (10 degrees
 // of freedom), which means nothing below 180 rolls (a sum's expected count below 5, where the
 // test does not hold). All zero (the p-value aside) where the count is 0 or less. A promise,
-// which a bad argument rejects; it takes no options (undefined, null or an empty object).
+// which a bad argument rejects; it takes no options (undefined, null or an empty object). A large
+// table is counted in parts side by side, in as many worker threads as the machine has processors.
 export async function rollCounts(seed, rollCount, options) {
-  const { seedText, countText } = checkedArguments('rollCounts', seed, rollCount, options);
+  const { seedText, countText, rolls } = checkedArguments('rollCounts', seed, rollCount, options);
+  if (rolls >= threadedFrom) {
+    return countInParts(seedText, countText, rolls, Math.max(2, availableParallelism()));
+  }
   const counting = await openCounts(seedText, countText);
   while (counting.step(countStep) < counting.rolls) {
     await setImmediate();

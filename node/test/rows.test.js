@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { countInParts } from '../lib/count-parts.js';
 import { openCounts, openTable } from '../lib/dice-table.js';
 import { rollCounts, rollTable, rollTableSize, rollTableStream } from '../lib/index.js';
 import { nativeOutput, nativeRollCount, nativeTail, needsNative } from './reference.js';
@@ -125,6 +126,43 @@ test('the counts are those of the native program\'s table', { skip: needsNative 
   const none = await rollCounts('5', '0');
   assert.equal(none.rolls, 0);
   assert.deepEqual(none.pairs, new Array(36).fill(0));
+});
+
+// The whole table's counts in one count, in this thread.
+async function countedInOne(seed, count) {
+  const counting = await openCounts(seed, count);
+  counting.step(2 ** 31 - 1);
+  return counting.counts();
+}
+
+// Tables counted in parts, in worker threads, into which the rolls do not divide (ten rolls in
+// three and four parts, more parts than rolls): the counts and their fit are those of one count of
+// the whole table, and the counts the native program's.
+test('counted in parts in worker threads, the counts are those of one count and of the native table', { skip: needsNative }, async () => {
+  for (const [seed, count, parts] of [
+    ['1', '10', 3],
+    ['12abc', '7xyz', 4],
+    ['1', '25', 2],
+    ['3', '1', 15],
+    ['-1', '99991', 7],
+    ['9', '4194311', 3],
+  ]) {
+    const what = `${seed} ${count} in ${parts} parts`;
+    const rolls = nativeRollCount([seed, count]);
+    const counts = await countInParts(seed, count, rolls, parts);
+    const { pairs, sums } = nativeCounts([seed, count]);
+    assert.equal(counts.rolls, rolls, what);
+    assert.deepEqual(counts.pairs, pairs, what);
+    assert.deepEqual(counts.sums, sums, what);
+    assert.deepEqual(counts, await countedInOne(seed, count), what);
+  }
+});
+
+// A table large enough for rollCounts to count it in worker threads: the counts of one count.
+test('rollCounts of a large table gives the counts of one count of it', async () => {
+  const counts = await rollCounts('5', 100000003);
+  assert.equal(counts.rolls, 100000010);
+  assert.deepEqual(counts, await countedInOne('5', '100000003'));
 });
 
 // A step at a time: the number counted so far, and the counts of those rolls alone.

@@ -2,9 +2,11 @@
 // against the native program: the rows the view shows (opened at a roll by the address's `at` or
 // by "Go to roll", and moved by the keys) are the native program's lines there, far rows and the
 // last row of a rounded table included; the link follows the view; "Copy" copies the rows shown;
-// the counts of the sums and pairs, the chi-square and its p-value are those of the native
-// program's output, and the chart draws them; the p-value's sentence; a count is cancelled, and
-// counted again, by the keyboard.
+// the counts of the sums and pairs, counted in parts by as many workers as the browser reports
+// processors, the chi-square and its p-value, are those of one worker's count of the whole table
+// and of the native program's output, and the chart draws them; the p-value's sentence; the
+// progress is the parts' sum; Cancel ends every worker, and a count is counted again by the
+// keyboard.
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/view.test.js
 
@@ -281,23 +283,89 @@ for (const name of browsersTested) {
       await page.close();
     });
 
-    test('the counts of the sums and pairs are those of the native table', async () => {
-      const page = await browser.newPage();
-      // [seed, rolls, what the sentence on the chi-square says]: no p-value below 180 rolls (a
-      // sum's expected count below 5), and small p-values in words.
+    // Before the page's scripts: the browser reports `processors` processors, and every worker
+    // the page makes is watched (window.countWatch): the jobs sent to it, its latest progress, the
+    // answers of its count and fit, whether it was ended, and at the first end of a count worker,
+    // the sum of the counted rolls that the workers had reported.
+    async function watchWorkers(page, processors) {
+      await page.evaluateOnNewDocument((processors) => {
+        Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => processors, configurable: true });
+        const PageWorker = window.Worker;
+        const watch = { PageWorker, workers: [], countedAtEnd: null };
+        window.countWatch = watch;
+        watch.counted = () => watch.workers.reduce((sum, worker) => sum + worker.counted, 0);
+        window.Worker = class extends PageWorker {
+          constructor(url, options) {
+            super(url, options);
+            const seen = { url: String(url), jobs: [], counted: 0, counts: null, fit: null, ended: false };
+            watch.workers.push(seen);
+            this.seen = seen;
+            this.addEventListener('message', ({ data }) => {
+              if (data.type === 'progress' && 'counted' in data) {
+                seen.counted = data.counted;
+              } else if (data.type === 'counts') {
+                seen.counted = data.rolls;
+                seen.counts = data;
+              } else if (data.type === 'fit') {
+                seen.fit = data;
+              }
+            });
+          }
+          postMessage(message, ...rest) {
+            this.seen.jobs.push(message);
+            super.postMessage(message, ...rest);
+          }
+          terminate() {
+            if (this.seen.jobs.some((job) => job.type === 'counts')) {
+              watch.countedAtEnd ??= watch.counted();
+            }
+            this.seen.ended = true;
+            super.terminate();
+          }
+        };
+      }, processors);
+    }
+
+    // The whole table counted by one worker alone, one counts job from its first roll to its end,
+    // in a worker of the page's version started here: its answer.
+    function countInOneWorker(page, seed, rolls, total) {
+      return page.evaluate(
+        (seed, rolls, total) => {
+          const { PageWorker, workers } = window.countWatch;
+          const worker = new PageWorker(workers[0].url, { type: 'module' });
+          return new Promise((resolve) => {
+            worker.onmessage = ({ data }) => data.type !== 'progress' && (worker.terminate(), resolve(data));
+            worker.postMessage({ type: 'counts', id: 'one', seed, rolls, from: 0, to: total });
+          });
+        },
+        seed,
+        rolls,
+        total,
+      );
+    }
+
+    test('the counts of the sums and pairs, in parts, are those of one worker and of the native table', async () => {
+      // [seed, rolls, the processors the browser reports, what the sentence on the chi-square
+      // says]: rounded counts that the parts do not divide, ten rolls in several parts, and one
+      // processor, which still counts in two parts; no p-value below 180 rolls (a sum's expected
+      // count below 5), and small p-values in words.
       const noTest = /freedom\. No p-value: with fewer than 180 rolls, fair dice give the sums 2 and 12 fewer than 5/;
       const pValue = (figure) =>
         new RegExp(`freedom, p-value ${figure}\\. The p-value is the chance that fair dice.*Small ones come by chance too`);
-      for (const [seed, rolls, sentence] of [
-        ['1', '25', noTest],
-        ['12abc', '7xyz', noTest],
-        ['1', '170', noTest],
-        ['1', '171', pValue('0\\.\\d{3}')],
-        ['3997', '1000', pValue('less than 0\\.0001')],
-        ['3', '100001', pValue('0\\.\\d{3}')],
-        ['7', '20000000', pValue('0\\.\\d{3}')],
+      for (const [seed, rolls, processors, sentence] of [
+        ['1', '25', 2, noTest],
+        ['12abc', '7xyz', 3, noTest],
+        ['1', '10', 15, noTest],
+        ['1', '10', 1, noTest],
+        ['1', '170', 2, noTest],
+        ['1', '171', 2, pValue('0\\.\\d{3}')],
+        ['3997', '1000', 2, pValue('less than 0\\.0001')],
+        ['3', '100001', 7, pValue('0\\.\\d{3}')],
+        ['7', '20000000', 3, pValue('0\\.\\d{3}')],
       ]) {
-        const key = `${seed} ${rolls}`;
+        const key = `${seed} ${rolls}, ${processors} processors`;
+        const page = await browser.newPage();
+        await watchWorkers(page, processors);
         await page.goto(address(server.url, { seed, rolls }));
         await page.waitForFunction(() => document.querySelector('#count-result table'), { timeout: 60000 });
         const shown = await page.evaluate(() => {
@@ -311,6 +379,7 @@ for (const name of browsersTested) {
             marks: document.querySelectorAll('#count-result svg line.expected').length,
             progressShown: !document.getElementById('count-progress-box').hidden,
             status: document.getElementById('count-status').textContent,
+            progress: document.getElementById('count-progress').value,
           };
         });
         const { pairs, sums } = nativeCounts(seed, rolls);
@@ -350,8 +419,25 @@ for (const name of browsersTested) {
             `${key}: p-value ${bound ?? ''}${p}, ${expected.pValue}`,
           );
         }
+        // The parts: as many workers as processors (two at least, and no more than the rolls),
+        // all ended.
+        const workers = await page.evaluate(() =>
+          window.countWatch.workers.filter((worker) => worker.jobs.some((job) => job.type === 'counts')),
+        );
+        assert.equal(workers.length, Math.min(Math.max(2, processors), total), `${key}: count workers`);
+        assert.ok(workers.every((worker) => worker.ended), `${key}: every worker ended`);
+        // One worker's count of the whole table: the same pairs, and the same statistic from the
+        // added counts as from its own.
+        const one = await countInOneWorker(page, seed, rolls, total);
+        assert.equal(one.type, 'counts', `${key}: ${one.message}`);
+        assert.deepEqual(one.pairs, pairs, `${key}: one worker's pairs`);
+        const fits = workers.filter((worker) => worker.fit).map((worker) => worker.fit);
+        assert.equal(fits.length, 1, `${key}: one fit`);
+        assert.deepEqual([fits[0].chiSquare, fits[0].pValue], [one.chiSquare, one.pValue], `${key}: one worker's fit`);
+        await page.close();
       }
       // No table, no count.
+      const page = await browser.newPage();
       await page.goto(address(server.url, { seed: '5', rolls: '0' }));
       await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
       assert.equal(await page.$eval('#counts', (section) => section.hidden), true);
@@ -359,10 +445,22 @@ for (const name of browsersTested) {
       await page.close();
     });
 
-    test('a count of the largest table shows its progress, Cancel stops it, and Count again takes the focus', async () => {
+    test('a count of the largest table shows the progress of all its parts, Cancel ends every worker, and Count again takes the focus', async () => {
       const page = await browser.newPage();
+      await watchWorkers(page, 4);
       await page.goto(address(server.url, { seed: '1', rolls: '2147483640' }));
-      await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
+      // Until two parts at least have counted some of their rolls.
+      await page.waitForFunction(
+        () => window.countWatch.workers.filter((worker) => worker.counted > 0).length >= 2,
+        { timeout: 20000, polling: 'mutation' },
+      );
+      const during = await page.evaluate(() => ({
+        progress: document.getElementById('count-progress').value,
+        text: document.getElementById('count-progress-text').textContent,
+        counted: window.countWatch.counted(),
+      }));
+      assert.equal(during.progress, during.counted, 'the progress is the sum of the parts');
+      assert.equal(during.text, `${during.counted.toLocaleString('en')} of 2,147,483,640 rolls`);
       await page.focus('#count-cancel');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
@@ -372,10 +470,19 @@ for (const name of browsersTested) {
         box: document.getElementById('count-progress-box').hidden,
         status: document.getElementById('count-status').textContent,
         result: document.getElementById('count-result').children.length,
+        workers: window.countWatch.workers
+          .filter((worker) => worker.jobs.some((job) => job.type === 'counts'))
+          .map((worker) => worker.ended),
+        countedAtEnd: window.countWatch.countedAtEnd,
       }));
-      assert.deepEqual({ ...state, status: state.status.split(' after')[0] }, { box: true, status: 'Cancelled', result: 0 });
-      await new Promise((resolvePromise) => setTimeout(resolvePromise, 500));
-      assert.equal(await page.$eval('#count-result', (result) => result.children.length), 0, 'nothing after the cancel');
+      assert.deepEqual(state.workers, [true, true, true, true], 'every count worker ended');
+      assert.equal(
+        state.status,
+        `Cancelled after ${state.countedAtEnd.toLocaleString('en')} of 2,147,483,640 rolls.`,
+        'cancelled after the sum of the parts',
+      );
+      assert.ok(state.countedAtEnd > 0 && state.countedAtEnd < 2147483640, String(state.countedAtEnd));
+      assert.deepEqual({ box: state.box, result: state.result }, { box: true, result: 0 });
       // Count again, by the keyboard: the count starts anew, and the focus is back on Cancel.
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
