@@ -108,7 +108,8 @@ async function showTable(seed, rolls, at = 0) {
   preview.textContent = text;
   showRows(seed, rolls, size === 0 ? 0 : Number(rollValue), at);
   tablePrint.show(seed, rolls, text, size === 0 ? 0 : Number(rollValue) / 10, view.first);
-  address.showLink(seed, rolls, view.first);
+  askedRoll = size === 0 ? 0 : Math.min(at, Number(rollValue) - 1);
+  address.showLink(seed, rolls, linkedRoll(view.first));
   if (size === 0) {
     summary.textContent =
       'No table: the number of rolls reads as 0 or less (one that does not start with digits reads ' +
@@ -214,11 +215,27 @@ const view = createTableView({
     if (!viewed) {
       return;
     }
-    address.follow(viewed.seed, viewed.rolls, first);
+    address.follow(viewed.seed, viewed.rolls, linkedRoll(first));
     tablePrint.follow(first);
   },
 });
-const goTo = createGoToRoll({ form: gotoForm, field: gotoField, message: $('goto-error'), view });
+const goTo = createGoToRoll({
+  form: gotoForm,
+  field: gotoField,
+  message: $('goto-error'),
+  view,
+  onGo: (roll) => {
+    askedRoll = roll;
+    address.follow(viewed.seed, viewed.rolls, roll);
+  },
+});
+
+// The roll last asked for, by the address's `at` or "Go to roll". While its row is on the screen,
+// the address and the link name that roll (the view's first row may lie before it, on the
+// table's last screen), so that a shared link marks the same row; once the view has moved it off
+// the screen, they name the view's first row.
+let askedRoll = 0;
+const linkedRoll = (first) => (view.holds(Math.floor(askedRoll / 10)) ? askedRoll : first * 10);
 
 // Shows the rows of the table of the texts `seed` and `rolls`, whose rounded count is `total` (0:
 // none), from the row that holds roll `at`, and counts its sums.

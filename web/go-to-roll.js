@@ -19,8 +19,10 @@ function reveal(row) {
   }
 }
 
-// Makes the field work on `view` (table-view.js); returns what tells it the table shown.
-export function createGoToRoll({ form, field, message, view }) {
+// Makes the field work on `view` (table-view.js), telling `onGo(roll)` the roll gone to (the
+// table's last where the one asked for is past its end) once the view is there; returns what
+// tells it the table shown.
+export function createGoToRoll({ form, field, message, view, onGo }) {
   let rolls = 0; // the rounded number of rolls of the table in the view
 
   function say(text, invalid) {
@@ -47,7 +49,9 @@ export function createGoToRoll({ form, field, message, view }) {
         : '',
       false,
     );
-    const shown = await view.goTo(row);
+    const drawn = view.goTo(row);
+    onGo(past ? rolls - 1 : Number(read.roll));
+    const shown = await drawn;
     if (shown) {
       reveal(shown);
     }

@@ -1,8 +1,9 @@
 // The page's address and its "Link to this table" (#link). A table's address holds the texts of
-// its seed and its rolls as the fields hold them, and `at`, the roll whose row the view starts at,
-// so that the address, or the link, opens the same table at the same place: the page reads them
-// from its address when it opens, and the address and the link follow the table shown and the
-// view as it moves.
+// its seed and its rolls as the fields hold them, and `at`, a roll whose row the view opens at (the
+// roll asked for, by `at` or "Go to roll", while the view stays where that put it; else the first
+// roll of the view's first row), so that the address, or the link, opens the same table at the
+// same place with the same row marked: the page reads them from its address when it opens, and
+// the address and the link follow the table shown and the view as it moves.
 
 // How the "Go to roll" field and the address's `at` read a roll index, the same way for both:
 // blanks (space, tab, line ends) around it are allowed; then decimal digits, either alone
@@ -57,10 +58,10 @@ function fieldText(value) {
   return value.replace(/\r\n|[\r\n]/g, ' ');
 }
 
-// The address of the table of the texts `seed` and `rolls` whose view starts at the row `first`.
-function tableAddress(seed, rolls, first = 0) {
+// The address of the table of the texts `seed` and `rolls` whose view opens at the roll `roll`.
+function tableAddress(seed, rolls, roll = 0) {
   const address = new URL(location.href);
-  const at = first > 0 ? { at: first * 10 } : {};
+  const at = roll > 0 ? { at: roll } : {};
   address.search = new URLSearchParams({ seed, rolls, ...at }).toString();
   address.hash = '';
   return address.href;
@@ -89,9 +90,9 @@ export function createTableAddress() {
     write(seed, rolls) {
       history.replaceState(null, '', tableAddress(seed, rolls));
     },
-    // Shows the link to the table `seed`, `rolls` whose view starts at the row `first`.
-    showLink(seed, rolls, first) {
-      link.href = tableAddress(seed, rolls, first);
+    // Shows the link to the table `seed`, `rolls` whose view opens at the roll `roll`.
+    showLink(seed, rolls, roll) {
+      link.href = tableAddress(seed, rolls, roll);
       link.hidden = false;
     },
     // Takes the link away, after an input that gives no table.
@@ -99,10 +100,10 @@ export function createTableAddress() {
       link.hidden = true;
       link.href = './';
     },
-    // Follows the view of the table `seed`, `rolls` to the row `first`: the link at once, the
+    // Follows the view of the table `seed`, `rolls` to the roll `roll`: the link at once, the
     // address once the view has rested for a moment (not on every row that it scrolls past).
-    follow(seed, rolls, first) {
-      const href = tableAddress(seed, rolls, first);
+    follow(seed, rolls, roll) {
+      const href = tableAddress(seed, rolls, roll);
       link.href = href;
       clearTimeout(timer);
       timer = setTimeout(() => history.replaceState(null, '', href), 300);

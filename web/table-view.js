@@ -207,6 +207,10 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
       moveTo(target);
       return drawn;
     },
+    // Whether the row `row` is on the screen.
+    holds(row) {
+      return row >= top && row < top + inView();
+    },
     // The index of the first row in view.
     get first() {
       return top;

@@ -178,22 +178,24 @@ for (const name of browsersTested) {
 
     test('opened at a roll, the view shows the native lines there, and the link holds the roll', async () => {
       const page = await browser.newPage();
-      // [seed, rolls, at, the label of the first row shown]: the row that holds the roll, but a
-      // roll past the end, or too near it for a screen of rows below, shows the last rows.
+      // [seed, rolls, at, the label of the first row shown, the roll the link holds]: the row that
+      // holds the roll, but a roll past the end, or too near it for a screen of rows below, shows
+      // the last rows; the link keeps the roll asked for (the table's last for one past its end).
       const cases = [
-        ['1', '25', undefined, 0],
-        ['3', '100001', '55555', 55550],
-        ['3', '100001', '100009', 'end'],
-        ['3', '100001', '999999999', 'end'],
-        ['12abc', '7xyz', '5', 0],
-        ['7', '200000', '0', 0],
-        ['7', '200000', 'x', 0],
-        ['7', '200000', '1,990', 1990],
-        ['7', '200000', '+500', 0],
-        ['7', '200000', '10', 10],
-        ['7', '200000', '199799', 199790],
+        ['1', '25', undefined, 0, null],
+        ['3', '100001', '55555', 55550, '55555'],
+        ['3', '100001', '100009', 'end', '100009'],
+        ['3', '100001', '99995', 'end', '99995'],
+        ['3', '100001', '999999999', 'end', '100009'],
+        ['12abc', '7xyz', '5', 0, '5'],
+        ['7', '200000', '0', 0, null],
+        ['7', '200000', 'x', 0, null],
+        ['7', '200000', '1,990', 1990, '1990'],
+        ['7', '200000', '+500', 0, null],
+        ['7', '200000', '10', 10, '10'],
+        ['7', '200000', '199799', 199790, '199799'],
       ];
-      for (const [seed, rolls, at, label] of cases) {
+      for (const [seed, rolls, at, label, linked] of cases) {
         const key = `${seed} ${rolls} at ${at}`;
         await page.goto(address(server.url, at === undefined ? { seed, rolls } : { seed, rolls, at }));
         const lines = nativeLines(seed, rolls);
@@ -207,8 +209,45 @@ for (const name of browsersTested) {
           assert.equal(shown.at(-1), lines.at(-1), `${key}: the last row is shown`);
         }
         const link = new URL(await page.$eval('#link', (element) => element.href));
-        assert.equal(link.searchParams.get('at'), start === 0 ? null : String(start), `${key}: link`);
+        assert.equal(link.searchParams.get('at'), linked, `${key}: link`);
       }
+      await page.close();
+    });
+
+    test('on the last screen of the largest table, the address and the link keep the roll asked for until the view moves', async () => {
+      const page = await browser.newPage();
+      await page.goto(address(server.url, { seed: '7', rolls: '2147483647', at: '2147483630' }));
+      await page.waitForFunction(() => document.querySelector('#view-rows .target')?.textContent.startsWith('2147483630:'), {
+        timeout: 20000,
+      });
+      const at = async () => ({
+        link: new URL(await page.$eval('#link', (element) => element.href)).searchParams.get('at'),
+        address: new URL(page.url()).searchParams.get('at'),
+      });
+      assert.deepEqual(await at(), { link: '2147483630', address: '2147483630' });
+      const top = Number((await page.$eval('#view-rows', (rows) => rows.firstElementChild.textContent)).split(':')[0]);
+      assert.ok(top < 2147483630, `the view's first row, ${top}, is before the row asked for`);
+      // A screen up by the keyboard, that row gone from the screen: the view's first row is what
+      // they name.
+      await page.focus('#view');
+      await page.keyboard.press('PageUp');
+      const moved = await page.waitForFunction(
+        (before) => {
+          const first = document.getElementById('view-rows').firstElementChild?.textContent.split(':')[0];
+          return Number(first) < before - 10 && first.trim();
+        },
+        {},
+        top,
+      );
+      const first = await moved.jsonValue();
+      await page.waitForFunction((expected) => new URL(location.href).searchParams.get('at') === expected, { timeout: 5000 }, first);
+      assert.deepEqual(await at(), { link: first, address: first });
+      // "Go to roll" there again: the roll typed, not the view's first row.
+      await page.click('#goto', { count: 3 });
+      await page.keyboard.type('2,147,483,635');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => new URL(location.href).searchParams.get('at') === '2147483635', { timeout: 5000 });
+      assert.deepEqual(await at(), { link: '2147483635', address: '2147483635' });
       await page.close();
     });
 
@@ -277,9 +316,10 @@ for (const name of browsersTested) {
       await page.keyboard.press('Enter');
       const end = await nativeTail(seed, rolls, far.length);
       assert.deepEqual(await rowsAtEnd(page, end), end, 'the last rows of the rounded table');
+      // The link names the table's last roll, which the row marked holds.
       await page.waitForFunction(() => new URL(document.getElementById('link').href).searchParams.has('at'));
       const link = new URL(await page.$eval('#link', (element) => element.href));
-      assert.equal(link.searchParams.get('at'), end[0].trim().split(':')[0]);
+      assert.equal(link.searchParams.get('at'), '2147483639');
       await page.close();
     });
 
