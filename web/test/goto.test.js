@@ -100,7 +100,7 @@ for (const name of browsersTested) {
             assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
             // In the upper half of the screen, or as near its top as the page scrolls.
             assert.ok(
-              after.target.top >= 0 && after.target.bottom <= (after.atBottom ? after.screen : after.screen / 2),
+              after.target.top > -1 && after.target.bottom < (after.atBottom ? after.screen : after.screen / 2) + 1,
               `${key}: the row asked for is in the upper half of the screen: ${JSON.stringify(after)}`,
             );
             if (note) {
@@ -115,7 +115,8 @@ for (const name of browsersTested) {
             assert.ok(after.describedBy.includes('goto-error'), `${key}: the field names its message`);
             const gap = after.messageBox.top - after.field.bottom;
             assert.ok(after.messageBox.height > 0 && gap >= 0 && gap <= after.field.height, `${key}: the message is right below the field (${gap} px)`);
-            assert.ok(after.field.top >= 0 && after.messageBox.bottom <= after.screen, `${key}: field and message on the screen`);
+            // Within a pixel: the boxes of a layout in rem lie at fractions of one.
+            assert.ok(after.field.top > -1 && after.messageBox.bottom < after.screen + 1, `${key}: field and message on the screen`);
             assert.equal(after.first, before.first, `${key}: the view stays where it was`);
             assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
           }
