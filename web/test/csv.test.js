@@ -9,10 +9,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { readdirSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { browserNames, launch, privateFiles, serve } from './browsers.js';
+import { jobEnd, nothingWritten, recordWork, saveDownloads, shown, tableAddress } from './page-jobs.js';
 
 const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
@@ -46,138 +46,33 @@ function nativeCsv(seed, rolls) {
   return { seedValue, rollValue, csv: Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1') };
 }
 
-function tableAddress(base, seed, rolls) {
-  const address = new URL(base);
-  address.search = new URLSearchParams({ seed, rolls }).toString();
-  return address.href;
-}
-
-// Waits until the page shows the table for `seed` and `rolls`.
-async function shown(page, base, seed, rolls) {
-  await page.waitForFunction(
-    (href) => document.getElementById('link').href === href && document.getElementById('summary').textContent !== '',
-    { timeout: 20000 },
-    tableAddress(base, seed, rolls),
-  );
-}
-
-// Waits for the file job to end; returns the progress bar's value, its end, and the status text.
-async function jobEnd(page) {
-  await page.waitForFunction(
-    () =>
-      document.getElementById('cancel').hidden &&
-      /^(Done|Failed|Cancelled)/.test(document.getElementById('progress-text').textContent),
-    { timeout: 120000 },
-  );
-  return page.evaluate(() => ({
-    value: document.getElementById('progress').value,
-    max: document.getElementById('progress').max,
-    status: document.getElementById('progress-text').textContent,
-  }));
-}
-
-// Makes every worker that the page starts record the types of the jobs it is sent
-// (window.jobsSent), and every WebAssembly module compiled on the main thread count
-// (window.mainThreadWasm).
-function recordWork(page) {
-  return page.evaluateOnNewDocument(() => {
-    window.jobsSent = [];
-    const PageWorker = window.Worker;
-    window.Worker = class extends PageWorker {
-      postMessage(message, ...rest) {
-        window.jobsSent.push(message?.type);
-        super.postMessage(message, ...rest);
-      }
-    };
-    window.mainThreadWasm = 0;
-    for (const name of ['compile', 'compileStreaming', 'instantiate', 'instantiateStreaming']) {
-      const original = WebAssembly[name];
-      WebAssembly[name] = (...args) => {
-        window.mainThreadWasm++;
-        return original.apply(WebAssembly, args);
-      };
-    }
-  });
-}
-
-// Waits until `condition()` holds (a bound, not a measure: long enough for a loaded machine).
-async function waitFor(condition, timeout = 120000) {
-  const end = Date.now() + timeout;
-  while (!(await condition())) {
-    if (Date.now() > end) {
-      throw new Error('timed out');
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-// Resolves once no worker holds a table file open and the page's private files are none.
-async function nothingWritten(page) {
-  await waitFor(async () => {
-    const { held } = await page.evaluate(() => navigator.locks.query());
-    return !held.some((lock) => lock.name.startsWith('dice-file-')) && (await privateFiles(page)).length === 0;
-  });
-}
-
 for (const name of browsersTested) {
   describe(`${name}: the CSV download`, () => {
     let server;
     let browser;
-    let downloads; // Chromium: the folder, and the downloads begun and finished
-    const begun = new Map();
-    const finished = new Set();
+    let saver;
 
     before(async () => {
       server = await serve(root);
       browser = await launch(name);
-      if (name === 'chromium') {
-        downloads = mkdtempSync(join(tmpdir(), 'dice-web-downloads-'));
-        const session = await browser.target().createCDPSession();
-        await session.send('Browser.setDownloadBehavior', {
-          behavior: 'allowAndName',
-          downloadPath: downloads,
-          eventsEnabled: true,
-        });
-        session.on('Browser.downloadWillBegin', ({ guid, suggestedFilename }) => begun.set(guid, suggestedFilename));
-        session.on('Browser.downloadProgress', ({ guid, state }) => state === 'completed' && finished.add(guid));
-      }
+      saver = await saveDownloads(browser, name);
     });
 
     after(async () => {
       await browser?.close();
       await server?.close();
-      if (downloads) {
-        rmSync(downloads, { recursive: true, force: true });
-      }
+      saver?.close();
     });
 
-    function firefoxDownloads() {
-      const folder = browser.downloadFolder;
-      return folder && existsSync(folder) ? readdirSync(folder).sort() : [];
-    }
-
     // Clicks "Download CSV" and waits for the file; returns its bytes and the name the page gave
-    // it.
+    // it. Its size is that of the file the page made (its progress counts rolls, not bytes).
     async function downloadCsv(page) {
-      const before = new Set(begun.keys());
-      await page.$eval('#progress-text', (text) => (text.textContent = ''));
-      await page.click('#download-csv');
-      const end = await jobEnd(page);
-      assert.match(end.status, /^Done/);
+      const { bytes, name: fileName, end } = await saver.download(
+        page,
+        '#download-csv',
+        async () => (await privateFiles(page))[0]?.size,
+      );
       assert.equal(end.value, end.max, 'the progress bar reaches its end');
-      if (name === 'chromium') {
-        let guid;
-        await waitFor(() => (guid = [...begun.keys()].find((key) => !before.has(key) && finished.has(key))));
-        return { bytes: readFileSync(join(downloads, guid)), name: begun.get(guid) };
-      }
-      const fileName = await page.$eval('#save', (save) => save.download);
-      const path = join(browser.downloadFolder, fileName);
-      const size = (await privateFiles(page))[0]?.size;
-      await waitFor(() => existsSync(path) && statSync(path).size === size, 60000).catch((error) => {
-        throw new Error(`${error.message}: no ${fileName} of ${size} bytes in [${firefoxDownloads().join(', ')}]`);
-      });
-      const bytes = readFileSync(path);
-      rmSync(path);
       return { bytes, name: fileName };
     }
 
@@ -206,8 +101,7 @@ for (const name of browsersTested) {
       const page = await browser.newPage();
       try {
         await recordWork(page);
-        const downloadsBefore = begun.size;
-        const folderBefore = firefoxDownloads();
+        const savedBefore = saver.saved();
         await page.goto(tableAddress(server.url, '1', '2147483640'));
         await shown(page, server.url, '1', '2147483640');
         await page.$eval('#download-csv', (button) => {
@@ -237,8 +131,7 @@ for (const name of browsersTested) {
           ['csv'],
           'one job for the clicks',
         );
-        assert.equal(begun.size, downloadsBefore, 'nothing is downloaded');
-        assert.deepEqual(firefoxDownloads(), folderBefore, 'nothing is downloaded');
+        assert.deepEqual(saver.saved(), savedBefore, 'nothing is downloaded');
       } finally {
         await page.close();
       }

@@ -11,11 +11,12 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
 import { browserNames, launch, privateFiles, serve } from './browsers.js';
+import { jobEnd, nothingWritten, recordWork, saveDownloads, shown, tableAddress, waitFor } from './page-jobs.js';
 import { bytesText } from '../bytes-text.js';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -67,137 +68,35 @@ function expectedPreview(seed, rolls) {
   return lines.slice(0, previewRows + 2).join('');
 }
 
-function tableAddress(base, seed, rolls) {
-  const address = new URL(base);
-  address.search = new URLSearchParams({ seed, rolls }).toString();
-  return address.href;
-}
-
-// Waits until the page shows the table for `seed` and `rolls`.
-async function shown(page, base, seed, rolls) {
-  const address = tableAddress(base, seed, rolls);
-  await page.waitForFunction(
-    (href) => document.getElementById('link').href === href && document.getElementById('summary').textContent !== '',
-    { timeout: 20000 },
-    address,
-  );
-  return page.$eval('#preview', (element) => element.textContent);
-}
-
-// Waits for the file job to end; returns the progress bar's value, its end, and the status text.
-async function jobEnd(page, timeout = 120000) {
-  await page.waitForFunction(
-    () =>
-      document.getElementById('cancel').hidden &&
-      /^(Done|Failed|Cancelled)/.test(document.getElementById('progress-text').textContent),
-    { timeout },
-  );
-  return page.evaluate(() => ({
-    value: document.getElementById('progress').value,
-    max: document.getElementById('progress').max,
-    status: document.getElementById('progress-text').textContent,
-  }));
-}
-
 // The version folder of the page assembled in `folder`.
 function versionFolder(folder) {
   return readdirSync(folder).find((name) => /^[0-9a-f]{16}$/.test(name));
-}
-
-// Makes every worker that a page starts record the types of the jobs it is sent, in
-// window.jobsSent, and every WebAssembly module compiled or instantiated on the page's main thread
-// count in window.mainThreadWasm.
-function recordWork(page) {
-  return page.evaluateOnNewDocument(() => {
-    window.jobsSent = [];
-    const PageWorker = window.Worker;
-    window.Worker = class extends PageWorker {
-      postMessage(message, ...rest) {
-        window.jobsSent.push(message?.type);
-        super.postMessage(message, ...rest);
-      }
-    };
-    window.mainThreadWasm = 0;
-    for (const name of ['compile', 'compileStreaming', 'instantiate', 'instantiateStreaming']) {
-      const original = WebAssembly[name];
-      WebAssembly[name] = (...args) => {
-        window.mainThreadWasm++;
-        return original.apply(WebAssembly, args);
-      };
-    }
-  });
-}
-
-// Resolves once no worker of the page's origin holds a table file open (each holds its file's
-// lock while it does: a worker that was ended lets it go only once it is gone) and the page's
-// private files are none: from then on nothing writes one.
-async function nothingWritten(page) {
-  await waitFor(async () => {
-    const { held } = await page.evaluate(() => navigator.locks.query());
-    return !held.some((lock) => lock.name.startsWith('dice-file-')) && (await privateFiles(page)).length === 0;
-  });
 }
 
 for (const name of browsersTested) {
   describe(name, () => {
     let server;
     let browser;
-    let downloads; // Chromium: the folder, and the downloads begun and finished
-    const begun = new Map();
-    const finished = new Set();
+    let saver;
 
     before(async () => {
       server = await serve(root);
       browser = await launch(name);
-      if (name === 'chromium') {
-        downloads = mkdtempSync(join(tmpdir(), 'dice-web-downloads-'));
-        const session = await browser.target().createCDPSession();
-        await session.send('Browser.setDownloadBehavior', {
-          behavior: 'allowAndName',
-          downloadPath: downloads,
-          eventsEnabled: true,
-        });
-        session.on('Browser.downloadWillBegin', ({ guid, suggestedFilename }) => begun.set(guid, suggestedFilename));
-        session.on('Browser.downloadProgress', ({ guid, state }) => state === 'completed' && finished.add(guid));
-      }
+      saver = await saveDownloads(browser, name);
     });
 
     after(async () => {
       await browser?.close();
       await server?.close();
-      if (downloads) {
-        rmSync(downloads, { recursive: true, force: true });
-      }
+      saver?.close();
     });
-
-    // The files in Firefox's download folder.
-    function downloadedFiles() {
-      const folder = browser.downloadFolder;
-      return folder && existsSync(folder) ? readdirSync(folder).sort() : [];
-    }
 
     // Clicks the download button and waits for the file; returns its bytes and the file name the
     // page gave it.
     async function download(page) {
-      const before = new Set(begun.keys());
-      await page.$eval('#progress-text', (text) => (text.textContent = ''));
-      await page.click('#download');
-      const end = await jobEnd(page);
-      assert.match(end.status, /^Done/);
+      const { bytes, name: fileName, end } = await saver.download(page, '#download', (done) => done.max);
       assert.equal(end.value, end.max, 'the progress bar reaches its end');
-      if (name === 'chromium') {
-        let guid;
-        await waitFor(() => (guid = [...begun.keys()].find((key) => !before.has(key) && finished.has(key))));
-        return { bytes: readFileSync(join(downloads, guid)), name: begun.get(guid), size: end.max };
-      }
-      const fileName = await page.$eval('#save', (save) => save.download);
-      const path = join(browser.downloadFolder, fileName);
-      await waitFor(() => existsSync(path) && statSync(path).size === end.max, 60000).catch((error) => {
-        throw new Error(`${error.message}: no ${fileName} of ${end.max} bytes in [${downloadedFiles().join(', ')}]`);
-      });
-      const bytes = readFileSync(path);
-      rmSync(path);
-      return { bytes, name: fileName, size: end.max };
+      return { bytes, name: fileName };
     }
 
     test('the link shows the preview of the native table, and the download is its bytes', async () => {
@@ -262,8 +161,7 @@ for (const name of browsersTested) {
 
     test('cancelling stops the work and removes its file', async () => {
       const page = await browser.newPage();
-      const before = begun.size;
-      const folderBefore = downloadedFiles();
+      const savedBefore = saver.saved();
       await page.goto(tableAddress(server.url, '1', '2147483640'));
       await shown(page, server.url, '1', '2147483640');
       await page.click('#download');
@@ -275,8 +173,7 @@ for (const name of browsersTested) {
       await nothingWritten(page);
       assert.equal(await page.$eval('#progress', (progress) => progress.value), 0, 'the bar is emptied');
       assert.equal(await page.$eval('#download', (button) => button.disabled), false);
-      assert.equal(begun.size, before, 'nothing is downloaded');
-      assert.deepEqual(downloadedFiles(), folderBefore, 'nothing is downloaded');
+      assert.deepEqual(saver.saved(), savedBefore, 'nothing is downloaded');
       await page.close();
     });
 
@@ -695,13 +592,3 @@ for (const name of browsersTested) {
   });
 }
 
-// Waits until `condition()` holds (a bound, not a measure: long enough for a loaded machine).
-async function waitFor(condition, timeout = 120000) {
-  const end = Date.now() + timeout;
-  while (!(await condition())) {
-    if (Date.now() > end) {
-      throw new Error('timed out');
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
