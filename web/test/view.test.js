@@ -6,7 +6,7 @@
 // processors, the chi-square and its p-value, are those of one worker's count of the whole table
 // and of the native program's output, and the chart draws them; the p-value's sentence; the
 // progress is the parts' sum; Cancel ends every worker, and a count is counted again by the
-// keyboard.
+// keyboard; a count that fails says why and is counted again.
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/view.test.js
 
@@ -531,6 +531,40 @@ for (const name of browsersTested) {
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
       assert.equal(await focused(), 'count-again');
+      await page.close();
+    });
+
+    test('a count that fails says why and offers Count again, which counts the table', async () => {
+      const page = await browser.newPage();
+      // The page's first counts job is sent with its end before its start, which the worker
+      // refuses; every later one goes as the page sends it.
+      await page.evaluateOnNewDocument(() => {
+        const send = Worker.prototype.postMessage;
+        let spoiled = false;
+        Worker.prototype.postMessage = function (message, ...rest) {
+          if (message?.type === 'counts' && !spoiled) {
+            spoiled = true;
+            message = { ...message, to: message.from - 1 };
+          }
+          return send.call(this, message, ...rest);
+        };
+      });
+      const [seed, rolls] = ['3', '100001'];
+      await page.goto(address(server.url, { seed, rolls }));
+      await page.waitForFunction(() => !document.getElementById('count-again').hidden, { timeout: 20000 });
+      const failed = await page.evaluate(() => ({
+        status: document.getElementById('count-status').textContent,
+        progress: document.getElementById('count-progress-box').hidden,
+        result: document.getElementById('count-result').children.length,
+      }));
+      assert.match(failed.status, /^The count failed: the worker refused a counts job/);
+      assert.deepEqual({ progress: failed.progress, result: failed.result }, { progress: true, result: 0 });
+      await page.click('#count-again');
+      await page.waitForFunction(() => document.querySelector('#count-result table'), { timeout: 60000 });
+      const { sums } = nativeCounts(seed, rolls);
+      const total = sums.reduce((a, b) => a + b, 0);
+      assert.equal(await page.$eval('#count-status', (status) => status.textContent), `All ${total.toLocaleString('en')} rolls counted.`);
+      assert.equal(await page.$eval('#count-again', (button) => button.hidden), true);
       await page.close();
     });
   });
