@@ -66,14 +66,8 @@ for (const name of browsersTested) {
 
     // Clicks "Download CSV" and waits for the file; returns its bytes and the name the page gave
     // it. Its size is that of the file the page made (its progress counts rolls, not bytes).
-    async function downloadCsv(page) {
-      const { bytes, name: fileName, end } = await saver.download(
-        page,
-        '#download-csv',
-        async () => (await privateFiles(page))[0]?.size,
-      );
-      assert.equal(end.value, end.max, 'the progress bar reaches its end');
-      return { bytes, name: fileName };
+    function downloadCsv(page) {
+      return saver.download(page, '#download-csv', async () => (await privateFiles(page))[0]?.size);
     }
 
     test('the CSV is the native table, a line per roll, made by a worker', async () => {

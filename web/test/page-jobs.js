@@ -2,6 +2,7 @@
 // be shown and for a file job to end, a record of the work its workers are given, and a browser
 // set to save its downloads where a test reads them back.
 
+import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -87,10 +88,11 @@ export async function nothingWritten(page) {
 // Sets `browser` (launched as `name`) to save each download where it can be read back: Chromium
 // into a folder made here, told of each download's start and end; Firefox into the download
 // folder that launch() gave it. Returns:
-//   download(page, button, size): clicks `button` (a selector), waits for the file job to end
-//       and the file to be saved, of `await size(end)` bytes (`end` is what jobEnd() gives;
-//       Firefox saves a file in steps, so its size tells when it is whole), and returns {bytes,
-//       name, end}, with the file's name that the page gave it;
+//   download(page, button, size): clicks `button` (a selector), waits for the file job to end,
+//       done, with its progress bar at its end, and for the file to be saved, of `await
+//       size(end)` bytes (`end` is what jobEnd() gives; Firefox saves a file in steps, so its
+//       size tells when it is whole), and returns {bytes, name}, with the file's name that the
+//       page gave it;
 //   saved(): what has been saved so far, to compare before and after something that must save
 //       nothing;
 //   close(): removes Chromium's folder.
@@ -115,13 +117,12 @@ export async function saveDownloads(browser, name) {
       await page.$eval('#progress-text', (text) => (text.textContent = ''));
       await page.click(button);
       const end = await jobEnd(page);
-      if (!/^Done/.test(end.status)) {
-        throw new Error(`the download ended with "${end.status}"`);
-      }
+      assert.match(end.status, /^Done/);
+      assert.equal(end.value, end.max, 'the progress bar reaches its end');
       if (folder) {
         let guid;
         await waitFor(() => (guid = [...begun.keys()].find((key) => !before.has(key) && finished.has(key))));
-        return { bytes: readFileSync(join(folder, guid)), name: begun.get(guid), end };
+        return { bytes: readFileSync(join(folder, guid)), name: begun.get(guid) };
       }
       const fileName = await page.$eval('#save', (save) => save.download);
       const path = join(browser.downloadFolder, fileName);
@@ -131,7 +132,7 @@ export async function saveDownloads(browser, name) {
       });
       const file = readFileSync(path);
       rmSync(path);
-      return { bytes: file, name: fileName, end };
+      return { bytes: file, name: fileName };
     },
     saved: () => ({ chromium: begun.size, firefox: firefoxFiles() }),
     close() {

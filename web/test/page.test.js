@@ -93,10 +93,8 @@ for (const name of browsersTested) {
 
     // Clicks the download button and waits for the file; returns its bytes and the file name the
     // page gave it.
-    async function download(page) {
-      const { bytes, name: fileName, end } = await saver.download(page, '#download', (done) => done.max);
-      assert.equal(end.value, end.max, 'the progress bar reaches its end');
-      return { bytes, name: fileName };
+    function download(page) {
+      return saver.download(page, '#download', (end) => end.max);
     }
 
     test('the link shows the preview of the native table, and the download is its bytes', async () => {
