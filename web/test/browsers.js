@@ -98,16 +98,30 @@ export async function launch(name, { profile: given, ...options } = {}) {
 }
 
 // Every file in the origin's private file system of `page`, in any folder: [{path, size}], by path.
+// A file or folder that the page removes while it is walked (a tab freeing its files) is left
+// out, as it is gone.
 export function privateFiles(page) {
   return page.evaluate(async () => {
     const files = [];
+    const gone = (error) => {
+      if (error.name !== 'NotFoundError') {
+        throw error;
+      }
+    };
     const walk = async (folder, base) => {
-      for await (const [name, handle] of folder.entries()) {
-        if (handle.kind === 'directory') {
-          await walk(handle, `${base}${name}/`);
-        } else {
-          files.push({ path: base + name, size: (await handle.getFile()).size });
+      try {
+        for await (const [name, handle] of folder.entries()) {
+          if (handle.kind === 'directory') {
+            await walk(handle, `${base}${name}/`);
+          } else {
+            const size = await handle.getFile().then((file) => file.size, gone);
+            if (size !== undefined) {
+              files.push({ path: base + name, size });
+            }
+          }
         }
+      } catch (error) {
+        gone(error);
       }
     };
     await walk(await navigator.storage.getDirectory(), '');
