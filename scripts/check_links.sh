@@ -54,8 +54,9 @@ sub prose {
   open my $in, "<:encoding(UTF-8)", $path or die "cannot read $path: $!\n";
   my (@lines, $fence);
   while (my $line = <$in>) {
-    if ($line =~ /^\s*(```|~~~)/) { $fence = !$fence; push @lines, ""; next }
-    if ($fence) { push @lines, ""; next }
+    # Each line of a block kept as an empty line, so that a link after it is named by its line.
+    if ($line =~ /^\s*(```|~~~)/) { $fence = !$fence; push @lines, "\n"; next }
+    if ($fence) { push @lines, "\n"; next }
     $line =~ s/`[^`]*`/ /g;
     push @lines, $line;
   }
