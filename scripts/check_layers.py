@@ -1,12 +1,23 @@
 #!/usr/bin/env python3
 """Checks that the libraries are layered as the build says: the code of each library can include
-the headers of its own folder and of the libraries below it, and fails to build with a header of a
-library above it. Also that the table's code, which only makes bytes, includes no header of
-streams, threads or descriptors. Compiles, for each pair of libraries, a file that includes a header of one with
-the compile command of a source of the other, from BUILD's compile_commands.json (a build
-configured with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON).
+the headers of its own folder and of the libraries below it, and never a header of a library
+above it. Every file of each library's folder is checked, found by listing the folder: its headers
+and its sources, but not its tests (`*_test.cpp`), which may link more (a test of the streams
+reads numbers with the program's reader). Three checks:
 
-  scripts/check_layers.py BUILD
+  - each file's includes of the project's headers (`#include "table/roll_table.h"`) name its own
+    folder or a library below it;
+  - the table's code, which only makes bytes, includes no header of streams, threads or
+    descriptors;
+  - each source's compile command, from BUILD's compile_commands.json (a build configured with
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON), builds a file that includes every header of its own
+    library and of those below it, and fails to build one that includes a header of a library
+    above it: so a new include of a layer above fails to build. Every source of a library needs
+    a compile command there; sources with the same command are checked once.
+
+  scripts/check_layers.py BUILD [SOURCES]
+
+SOURCES is the sources' top folder (by default the one this script is in).
 """
 import json
 import os
@@ -24,70 +35,108 @@ NOT_IN_TABLE = ["<ostream>", "<istream>", "<iostream>", "<fstream>", "<sstream>"
                 "<pthread.h>", "<signal.h>", "<csignal>", "<io.h>"]
 
 
+def files_of(source, layer):
+    """The headers and sources of a library's folder, without its tests."""
+    return sorted(name for name in os.listdir(os.path.join(source, layer))
+                  if name.endswith((".h", ".cpp")) and not name.endswith("_test.cpp"))
+
+
+def includes_of(path):
+    """The (line number, included name) of each #include of a file, as written: "x" or <x>."""
+    found = []
+    with open(path, encoding="utf-8") as file:
+        for number, line in enumerate(file, 1):
+            words = line.replace("#", "# ", 1).split() if line.lstrip().startswith("#") else []
+            if len(words) >= 3 and words[0] == "#" and words[1] == "include":
+                found.append((number, words[2]))
+    return found
+
+
+def compile_arguments(entry):
+    """The compiler and its arguments, without the source, its object file and -c."""
+    arguments = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    kept = []
+    skip = False
+    for argument in arguments[1:]:
+        if skip:
+            skip = False
+        elif argument == "-o":
+            skip = True
+        elif argument not in ("-c", entry["file"]) and os.path.basename(argument) != os.path.basename(
+                entry["file"]):
+            kept.append(argument)
+    return arguments[0], tuple(kept)
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: scripts/check_layers.py BUILD")
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: scripts/check_layers.py BUILD [SOURCES]")
     build = os.path.abspath(sys.argv[1])
-    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    source = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else os.path.dirname(
+        os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as file:
         commands = json.load(file)
+    failures = []
+    files = {layer: files_of(source, layer) for layer in LAYERS}
+    checked = sum(len(names) for names in files.values())
 
-    def command_of(layer):
-        for entry in commands:
-            path = os.path.relpath(entry["file"], source)
-            if path.startswith(layer + os.sep) and not path.endswith("_test.cpp"):
-                return entry
-        sys.exit(f"no compile command for a source of {layer}/ in {build}")
+    # The includes of every file.
+    for index, layer in enumerate(LAYERS):
+        for name in files[layer]:
+            for number, included in includes_of(os.path.join(source, layer, name)):
+                where = f"{layer}/{name}:{number}"
+                if layer == "table" and included in NOT_IN_TABLE:
+                    failures.append(f"{where} includes {included}: the table only makes bytes")
+                folder = included.strip('"').split("/")[0]
+                if included.startswith('"') and folder in LAYERS and LAYERS.index(folder) > index:
+                    failures.append(f"{where} includes {included}, of {folder}/, a library above "
+                                    f"{layer}/")
 
-    def header_of(layer):
-        names = sorted(name for name in os.listdir(os.path.join(source, layer))
-                       if name.endswith(".h"))
-        if not names:
-            sys.exit(f"{layer}/ has no header")
-        return f"{layer}/{names[0]}"
-
-    failures = 0
+    # The compile commands of every source, each distinct one once.
+    entries = {}
+    for entry in commands:
+        entries.setdefault(os.path.realpath(os.path.join(entry["directory"], entry["file"])),
+                           []).append(entry)
+    headers = {layer: [name for name in files[layer] if name.endswith(".h")] for layer in LAYERS}
+    for layer in LAYERS:
+        if not headers[layer]:
+            failures.append(f"{layer}/ has no header")
+    probes = 0
     with tempfile.TemporaryDirectory() as folder:
-        probe = os.path.join(folder, "probe.cpp")
         for user_index, user in enumerate(LAYERS):
-            entry = command_of(user)
-            arguments = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
-            compiler, arguments = arguments[0], arguments[1:]
-            kept = []
-            skip = False
-            for argument in arguments:
-                if skip:
-                    skip = False
-                elif argument == "-o":
-                    skip = True
-                elif argument not in ("-c", entry["file"]) and not argument.endswith(
-                        os.path.basename(entry["file"])):
-                    kept.append(argument)
-            for used_index, used in enumerate(LAYERS):
-                header = header_of(used)
-                with open(probe, "w", encoding="utf-8") as file:
-                    file.write(f'#include "{header}"\n')
-                built = subprocess.run([compiler, *kept, "-fsyntax-only", probe],
-                                       cwd=entry["directory"], capture_output=True,
-                                       check=False).returncode == 0
-                allowed = used_index <= user_index
-                if built != allowed:
-                    failures += 1
-                    print(f"FAIL {user}/ including {header}: "
-                          f"{'builds' if built else 'fails'}, but should "
-                          f"{'build' if allowed else 'fail'}")
-    for name in sorted(os.listdir(os.path.join(source, "table"))):
-        if name.endswith((".h", ".cpp")) and not name.endswith("_test.cpp"):
-            with open(os.path.join(source, "table", name), encoding="utf-8") as file:
-                for line in file:
-                    words = line.split()
-                    if len(words) >= 2 and words[0] == "#include" and words[1] in NOT_IN_TABLE:
-                        failures += 1
-                        print(f"FAIL table/{name} includes {words[1]}: the table only makes bytes")
+            distinct = {}
+            for name in files[user]:
+                if not name.endswith(".cpp"):
+                    continue
+                found = entries.get(os.path.realpath(os.path.join(source, user, name)))
+                if not found:
+                    failures.append(f"{user}/{name} has no compile command in {build}")
+                for entry in found or []:
+                    distinct.setdefault((entry["directory"], *compile_arguments(entry)),
+                                       f"{user}/{name}")
+            for (directory, compiler, arguments), named in distinct.items():
+                for used_index, used in enumerate(LAYERS):
+                    if not headers[used]:
+                        continue
+                    probe = os.path.join(folder, f"probe{probes}.cpp")
+                    probes += 1
+                    with open(probe, "w", encoding="utf-8") as file:
+                        file.writelines(f'#include "{used}/{name}"\n' for name in headers[used])
+                    built = subprocess.run([compiler, *arguments, "-fsyntax-only", probe],
+                                           cwd=directory, capture_output=True,
+                                           check=False).returncode == 0
+                    allowed = used_index <= user_index
+                    if built != allowed:
+                        failures.append(f"the headers of {used}/ with the compile command of "
+                                        f"{named}: {'build' if built else 'fail to build'}, but "
+                                        f"should {'build' if allowed else 'fail'}")
+    for failure in failures:
+        print(f"FAIL {failure}")
     if failures:
         sys.exit(1)
-    print(f"ok   the {len(LAYERS)} libraries see the headers of those below them and not above, "
-          "and the table's code includes no stream, thread or descriptor")
+    print(f"ok   the {checked} files of the {len(LAYERS)} libraries include the headers of their "
+          "own and those below, and their compile commands see no header above; the table's "
+          f"code includes no stream, thread or descriptor ({probes} builds tried)")
 
 
 main()

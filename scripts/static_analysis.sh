@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy, with the committed .clang-tidy, on the program's own sources (not the tests),
-# checks that each library sees only the headers of the layers below it (scripts/check_layers.py),
+# checks that each library sees only the headers of the layers below it (scripts/check_layers.py,
+# itself tested on small trees by scripts/check_layers_test.py),
 # checks how the guard of the x86 rolling paths reads for other targets, and runs shellcheck on
 # every shell script and on .ci/run. Any finding fails.
 #
@@ -19,7 +20,9 @@ if ! clang-tidy -p build-tidy --quiet "${sources[@]}" >build-tidy/clang-tidy.log
 fi
 echo "clang-tidy: no finding in ${#sources[@]} files"
 
-# The libraries' layers, from the same compile commands.
+# The libraries' layers, from the same compile commands; first the check itself, on trees made
+# with a fault in each.
+python3 scripts/check_layers_test.py
 python3 scripts/check_layers.py build-tidy
 
 # The guard of the x86 rolling paths, as each target's compiler sees it: clang for the MSVC ABI
