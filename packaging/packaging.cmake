@@ -123,6 +123,18 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   list(TRANSFORM dice_doc_pages PREPEND "${PROJECT_BINARY_DIR}/installed-docs/")
   install(FILES ${dice_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  # The build's install_manifest.txt lists the files of its last install alone, whatever the
+  # prefix. The files installed under each prefix are also listed in a file of the build named for
+  # it, installed/PREFIX.txt (installed/usr/local.txt), so that each install can be removed
+  # (docs/install.md) whatever was installed elsewhere since. Last, so that every file is listed.
+  install(CODE "set(dice_installed \"${PROJECT_BINARY_DIR}/installed\")")
+  install(CODE [[
+    set(dice_prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    cmake_path(ABSOLUTE_PATH dice_prefix BASE_DIRECTORY "$ENV{PWD}" NORMALIZE)
+    string(REGEX REPLACE "(.)/+$" "\\1" dice_prefix "${dice_prefix}")
+    string(REPLACE ";" "\n" dice_files "${CMAKE_INSTALL_MANIFEST_FILES}")
+    file(WRITE "${dice_installed}${dice_prefix}.txt" "${dice_files}\n")
+  ]])
 endif()
 
 set(CPACK_PACKAGE_CONTACT "dice packager <packager@example.org>"

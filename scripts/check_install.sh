@@ -4,8 +4,9 @@
 #   - `cmake --install` puts the program, its manual page (the Unix text, which renders without
 #     warnings), the license, the README and every page of docs/ in place, the README and the
 #     pages link to no file left out and no heading they lack, and the installed program runs;
-#     uninstalling as docs/install.md says removes every file and folder of dice's, and nothing
-#     else;
+#     with a second prefix installed into after it, uninstalling each prefix with the commands of
+#     docs/install.md, as written there, runs without a word and removes every file and folder of
+#     dice's, and nothing else;
 #   - the .deb, made with a maintainer given on the cmake command line, carries that maintainer
 #     (also in its changelog), declares its dependencies and no home page, passes lintian with no
 #     error or warning and hardening-check, holds the program in /usr/games, the compressed manual
@@ -71,15 +72,42 @@ for page in README.md docs/*.md; do
 done
 echo "ok   cmake --install: bin/dice runs; the manual page renders; the license, README and pages are there, linking to nothing left out"
 
-# Uninstalled as docs/install.md says for a prefix of one's own: every file and folder of dice's
-# goes, the other program stays.
-prefix=$work/usr
-xargs rm -f <"$build/install_manifest.txt"
-sed "s|^$prefix/||; s|/[^/]*\$||" "$build/install_manifest.txt" | sort -u |
-  (cd "$prefix" && xargs rmdir -p --ignore-fail-on-non-empty)
-left=$(cd "$prefix" && find . | sort | tr '\n' ' ')
+# A second prefix, installed into after the first, that holds the folders as /usr/local does.
+system=$work/system
+mkdir -p "$system/bin" "$system/share/man/man6" "$system/share/doc"
+system_folders=$(cd "$system" && find . | sort | tr '\n' ' ')
+cmake --install "$build" --prefix "$system" --strip >/dev/null
+[ "$("$system/bin/dice" 1 25)" = "$expected" ] || fail "the program installed second does not run"
+cmp -s "$build/installed$system.txt" <(cat "$build/install_manifest.txt"; echo) ||
+  fail "$build/installed$system.txt does not list what the install put there"
+
+# The uninstall's blocks of commands in docs/install.md, in turn, with a block's first line
+# `prefix=...` given the prefix, and build/ the build folder.
+# uninstall PREFIX BLOCK...: runs those blocks (1 the first), which must say nothing.
+uninstall() {
+  local prefix=$1 commands="" block
+  shift
+  for block in "$@"; do
+    commands+=$(perl -ne '$u = /^## Uninstall/ if /^## /; if ($u && /^```/) { $n++ if !$f; $f = !$f; next } print if $u && $f && $n == '"$block" docs/install.md)$'\n'
+  done
+  [[ $commands == prefix=* ]] || fail "the uninstall of docs/install.md no longer starts with prefix=: $commands"
+  commands="prefix=$(printf %q "$prefix")"$'\n'"${commands#prefix=*$'\n'}"
+  commands=${commands//build\//$build/}
+  bash -euo pipefail -c "$commands" >"$work/uninstall.log" 2>&1 ||
+    fail "uninstalling $prefix as docs/install.md says failed: $(cat "$work/uninstall.log")"
+  [ ! -s "$work/uninstall.log" ] || fail "uninstalling $prefix as docs/install.md says: $(cat "$work/uninstall.log")"
+}
+# The first prefix, one's own: every file and folder of dice's goes, the other program stays, and
+# so does the second install.
+uninstall "$work/usr" 1 2
+left=$(cd "$work/usr" && find . | sort | tr '\n' ' ')
 [ "$left" = ". ./bin ./bin/other " ] || fail "uninstalling left, in the prefix: $left"
-echo "ok   uninstalling removes the files and the folders they leave empty, and nothing else"
+[ "$("$system/bin/dice" 1 25)" = "$expected" ] || fail "uninstalling one prefix broke the other"
+# The second, as /usr/local: its files and dice's folders go, its own folders stay.
+uninstall "$system" 1
+left=$(cd "$system" && find . | sort | tr '\n' ' ')
+[ "$left" = "$system_folders" ] || fail "uninstalling left, in the second prefix: $left"
+echo "ok   uninstalling each of two prefixes as docs/install.md says removes the files and the folders they leave empty, and nothing else"
 
 # The packages, from a build of the program alone with a maintainer given on the command line.
 package_build=$build-package
