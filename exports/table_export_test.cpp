@@ -6,9 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "table/csv_rows.h"
 #include "table/roll_counts.h"
@@ -501,6 +506,221 @@ TEST(TableExport, ACsvAndATableOrCountEndEachOther) {
   write_texts("4", "100");
   ASSERT_EQ(dice_counts_open(1, 3), 100);
   EXPECT_EQ(dice_csv_pull(), 0u);
+}
+
+// ---- Two things opened one after the other ----
+
+// The CSV that the table's own code makes for `seed` and `roll_count`, a part at a time.
+std::string produced_csv(std::uint32_t seed, std::int32_t roll_count) {
+  dice::CsvTableParts parts(seed, roll_count);
+  std::string text;
+  std::string part(dice_table_buffer_size(), '\0');
+  while (!parts.done()) {
+    text.append(part.data(), parts.next_part(&part[0], part.size()));
+  }
+  return text;
+}
+
+// Pair counts as text, "counted: the 36 counts", for comparing; empty where `counted` is 0 and
+// every count is too (nothing counted, no count open).
+std::string counts_text(std::int32_t counted, const std::uint32_t* pairs) {
+  if (counted == 0 && std::all_of(pairs, pairs + dice::kPairKinds, [](auto n) { return n == 0; })) {
+    return "";
+  }
+  std::string text = std::to_string(counted) + ":";
+  for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+    text += " " + std::to_string(pairs[pair]);
+  }
+  return text;
+}
+
+// The counts of the rolls in `dice` (two bytes a roll, as printed_dice() gives them), as text.
+std::string counted_dice(const std::string& dice) {
+  std::uint32_t pairs[dice::kPairKinds] = {};
+  for (std::size_t roll = 0; roll < dice.size(); roll += 2) {
+    ++pairs[(dice[roll] - 1) * 6 + (dice[roll + 1] - 1)];
+  }
+  return counts_text(static_cast<std::int32_t>(dice.size() / 2), pairs);
+}
+
+// The rest of the open count, counted to its end.
+std::string count_rest() {
+  const std::int32_t counted = dice_counts_step(2147483647);
+  return counts_text(counted, dice_counts_pairs());
+}
+
+// What the functions can have open, one at a time, each for the texts "seed" and "roll count"
+// given: how to open it, what it then gives in all (found here without the functions: from the
+// reference table, or from the table's own code for the CSV), how to take a part of it, and how
+// to take the rest. `output` names the functions its bytes or counts come out of: two things
+// with the same output cannot be told apart once the second is open.
+struct Opened {
+  const char* opener;  // the function that opens it, as the header names it
+  const char* output;
+  std::function<std::int64_t(const std::string& seed, const std::string& roll_count)> open;
+  std::function<std::int64_t(std::uint32_t seed, std::int32_t roll_count)> expected_open;
+  std::function<std::string(std::uint32_t seed, std::int32_t roll_count)> expected;
+  std::function<void()> take_part;
+  std::function<std::string()> rest;
+};
+
+std::int64_t open_with(const std::string& seed, const std::string& roll_count,
+                       const std::function<std::int64_t(std::size_t, std::size_t)>& opener) {
+  write_texts(seed, roll_count);
+  return opener(seed.size(), roll_count.size());
+}
+
+// Where the parts of a table start and end: inside rows, across the step to five-digit labels.
+constexpr std::uint32_t kFirstRoll = 9995;
+constexpr std::uint32_t kEndRoll = 140003;
+
+const std::vector<Opened>& all_opened() {
+  static const std::vector<Opened> kinds = {
+      {"dice_table_open", "dice_table_pull",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_table_open(s, c));
+         });
+       },
+       [](std::uint32_t seed, std::int32_t roll_count) {
+         return static_cast<std::int64_t>(reference_table(seed, roll_count).size());
+       },
+       [](std::uint32_t seed, std::int32_t roll_count) {
+         return reference_table(seed, roll_count);
+       },
+       [] { dice_table_pull(); }, pull_table},
+      {"dice_table_open_rows", "dice_table_pull",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_table_open_rows(s, c, kFirstRoll, kEndRoll));
+         });
+       },
+       [](std::uint32_t seed, std::int32_t) {
+         return static_cast<std::int64_t>(reference_rows(seed, 9990, 140010, 2 * 9990ull).size());
+       },
+       [](std::uint32_t seed, std::int32_t) {
+         return reference_rows(seed, 9990, 140010, 2 * 9990ull);
+       },
+       [] { dice_table_pull(); }, pull_table},
+      {"dice_csv_open", "dice_csv_pull",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_csv_open(s, c));
+         });
+       },
+       [](std::uint32_t, std::int32_t roll_count) { return std::int64_t{roll_count}; },
+       produced_csv, [] { dice_csv_pull(); },
+       [] {
+         std::string text;
+         while (const std::size_t length = dice_csv_pull()) {
+           text.append(dice_table_buffer(), length);
+         }
+         return text;
+       }},
+      {"dice_rolls_open", "dice_rolls_pull",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_rolls_open(s, c, kFirstRoll));
+         });
+       },
+       [](std::uint32_t, std::int32_t roll_count) { return std::int64_t{roll_count} - kFirstRoll; },
+       [](std::uint32_t seed, std::int32_t roll_count) {
+         return printed_dice(seed, roll_count, kFirstRoll);
+       },
+       [] { dice_rolls_pull(); }, pull_rolls},
+      {"dice_counts_open", "dice_counts_step",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_counts_open(s, c));
+         });
+       },
+       [](std::uint32_t, std::int32_t roll_count) { return std::int64_t{roll_count}; },
+       [](std::uint32_t seed, std::int32_t roll_count) {
+         return counted_dice(printed_dice(seed, roll_count, 0));
+       },
+       [] { dice_counts_step(1000); }, count_rest},
+      {"dice_counts_open_part", "dice_counts_step",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_counts_open_part(s, c, kFirstRoll, kEndRoll));
+         });
+       },
+       [](std::uint32_t, std::int32_t) { return std::int64_t{kEndRoll - kFirstRoll}; },
+       [](std::uint32_t seed, std::int32_t roll_count) {
+         return counted_dice(
+             printed_dice(seed, roll_count, kFirstRoll).substr(0, 2 * (kEndRoll - kFirstRoll)));
+       },
+       [] { dice_counts_step(1000); }, count_rest},
+  };
+  return kinds;
+}
+
+// Each opener that the header declares (dice_..._open...) is among those above, so that one added
+// later is tested with the others. Read from the header beside this file's source, where the
+// build can reach it (not where the sources are left behind, or under WASI without files).
+TEST(TableExport, EveryOpenerOfTheHeaderIsAmongThoseTakingTurns) {
+  std::string source = __FILE__;
+  source.replace(source.rfind("table_export_test.cpp"), std::string::npos, "table_export.h");
+  std::ifstream header(source);
+  for (std::string up = "../"; !header && source[0] != '/' && up.size() <= 4 * 3; up += "../") {
+    header.open(up + source);
+  }
+  if (!header) {
+    GTEST_SKIP() << "the sources' " << source << " is not found from here";
+  }
+  std::set<std::string> declared;
+  const std::regex opener(R"(\b(dice_\w*open\w*)\s*\()");
+  for (std::string line; std::getline(header, line);) {
+    if (line.rfind("//", 0) != 0) {
+      for (std::sregex_iterator match(line.begin(), line.end(), opener), end; match != end;
+           ++match) {
+        declared.insert((*match)[1]);
+      }
+    }
+  }
+  std::set<std::string> tested;
+  for (const Opened& kind : all_opened()) {
+    tested.insert(kind.opener);
+  }
+  EXPECT_GE(declared.size(), 6u);
+  EXPECT_EQ(declared, tested);
+}
+
+// For each two things, of every kind, opened one after the other (a part of the first taken, for
+// other texts): the second gives exactly its own bytes or counts, as if nothing had been open
+// before it, and the first, ended, gives nothing, before the second is taken and after.
+TEST(TableExport, OfTwoOpenedOneAfterTheOtherTheSecondGivesItsOwnAndTheFirstNothing) {
+  const std::uint32_t seed = 4;
+  const std::int32_t roll_count = 150010;
+  std::vector<std::string> expected;
+  std::vector<std::int64_t> expected_open;
+  for (const Opened& kind : all_opened()) {
+    expected.push_back(kind.expected(seed, roll_count));
+    expected_open.push_back(kind.expected_open(seed, roll_count));
+    // Each, opened alone, gives the expected: as the tests above find it.
+    ASSERT_EQ(kind.open("4", "150001"), expected_open.back()) << kind.opener;
+    ASSERT_EQ(kind.rest(), expected.back()) << kind.opener;
+  }
+  for (const Opened& first : all_opened()) {
+    for (std::size_t index = 0; index < all_opened().size(); ++index) {
+      const Opened& second = all_opened()[index];
+      const std::string pair = std::string(first.opener) + " then " + second.opener;
+      const bool apart = std::strcmp(first.output, second.output) != 0;
+      ASSERT_GT(first.open("9abc", "212345"), 0) << pair;
+      first.take_part();
+      EXPECT_EQ(second.open("4", "150001"), expected_open[index]) << pair;
+      if (apart) {
+        EXPECT_EQ(first.rest(), "") << pair << ": the first, ended, gives something";
+      }
+      EXPECT_TRUE(same_text(second.rest(), expected[index])) << pair;
+      if (apart) {
+        EXPECT_EQ(first.rest(), "") << pair << ": the first, ended, gives something at the end";
+      }
+      // A count, at its end, keeps what it counted; the others have nothing more to give.
+      const bool count = std::strcmp(second.output, "dice_counts_step") == 0;
+      EXPECT_EQ(second.rest(), count ? expected[index] : "") << pair << ": after its end";
+    }
+  }
 }
 
 }  // namespace
