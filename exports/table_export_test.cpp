@@ -657,7 +657,9 @@ const std::vector<Opened>& all_opened() {
 
 // Each opener that the header declares (dice_..._open...) is among those above, so that one added
 // later is tested with the others. Read from the header beside this file's source, where the
-// build can reach it (not where the sources are left behind, or under WASI without files).
+// build can reach it (not where the sources are left behind); under WASI, which has no files, the
+// native build's run checks it.
+#ifndef __wasi__
 TEST(TableExport, EveryOpenerOfTheHeaderIsAmongThoseTakingTurns) {
   std::string source = __FILE__;
   source.replace(source.rfind("table_export_test.cpp"), std::string::npos, "table_export.h");
@@ -685,6 +687,7 @@ TEST(TableExport, EveryOpenerOfTheHeaderIsAmongThoseTakingTurns) {
   EXPECT_GE(declared.size(), 6u);
   EXPECT_EQ(declared, tested);
 }
+#endif
 
 // For each two things, of every kind, opened one after the other (a part of the first taken, for
 // other texts): the second gives exactly its own bytes or counts, as if nothing had been open
