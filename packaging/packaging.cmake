@@ -125,15 +125,22 @@ else()
   install(FILES ${dice_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
   # The build's install_manifest.txt lists the files of its last install alone, whatever the
   # prefix. The files installed under each prefix are also listed in a file of the build named for
-  # it, installed/PREFIX.txt (installed/usr/local.txt), so that each install can be removed
-  # (docs/install.md) whatever was installed elsewhere since. Last, so that every file is listed.
-  install(CODE "set(dice_installed \"${PROJECT_BINARY_DIR}/installed\")")
+  # it, installed_PREFIX.txt with the prefix's slashes as underscores (installed_usr_local.txt),
+  # so that each install can be removed (docs/install.md) whatever was installed elsewhere since.
+  # A file at the build's top, as install_manifest.txt is, and no folder: an install as root
+  # leaves nothing in the build that its owner cannot remove. Last, so that every file is listed.
+  # Not for cpack's installs into its own folder of the build, which make the packages.
+  install(CODE "set(dice_build \"${PROJECT_BINARY_DIR}\")")
   install(CODE [[
     set(dice_prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
     cmake_path(ABSOLUTE_PATH dice_prefix BASE_DIRECTORY "$ENV{PWD}" NORMALIZE)
     string(REGEX REPLACE "(.)/+$" "\\1" dice_prefix "${dice_prefix}")
-    string(REPLACE ";" "\n" dice_files "${CMAKE_INSTALL_MANIFEST_FILES}")
-    file(WRITE "${dice_installed}${dice_prefix}.txt" "${dice_files}\n")
+    string(FIND "${dice_prefix}" "${dice_build}/_CPack_Packages/" dice_staged)
+    if(NOT dice_staged EQUAL 0)
+      string(REPLACE "/" "_" dice_prefix "${dice_prefix}")
+      string(REPLACE ";" "\n" dice_files "${CMAKE_INSTALL_MANIFEST_FILES}")
+      file(WRITE "${dice_build}/installed${dice_prefix}.txt" "${dice_files}\n")
+    endif()
   ]])
 endif()
 

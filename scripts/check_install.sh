@@ -32,7 +32,9 @@ fail() {
   exit 1
 }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The lists of the files installed into its prefixes, which the build keeps (docs/install.md).
+lists=$build/installed${work//\//_}_
+trap 'rm -rf "$work" "$lists"*.txt' EXIT
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 
 # Into a prefix that already holds another program, as ~/.local may.
@@ -78,8 +80,8 @@ mkdir -p "$system/bin" "$system/share/man/man6" "$system/share/doc"
 system_folders=$(cd "$system" && find . | sort | tr '\n' ' ')
 cmake --install "$build" --prefix "$system" --strip >/dev/null
 [ "$("$system/bin/dice" 1 25)" = "$expected" ] || fail "the program installed second does not run"
-cmp -s "$build/installed$system.txt" <(cat "$build/install_manifest.txt"; echo) ||
-  fail "$build/installed$system.txt does not list what the install put there"
+cmp -s "$build/installed${system//\//_}.txt" <(cat "$build/install_manifest.txt"; echo) ||
+  fail "$build/installed${system//\//_}.txt does not list what the install put there"
 
 # The uninstall's blocks of commands in docs/install.md, in turn, with a block's first line
 # `prefix=...` given the prefix, and build/ the build folder.
@@ -115,7 +117,12 @@ contact="dice checker <checker@example.org>"
 cmake -S . -B "$package_build" -DBUILD_TESTING=OFF -DCPACK_PACKAGE_CONTACT="$contact" >/dev/null
 cmake --build "$package_build" --parallel 2 >/dev/null
 rm -f "$package_build"/*.deb "$package_build"/*.rpm "$package_build"/*.tar.gz
+rm -f "$package_build"/installed_*.txt
 (cd "$package_build" && cpack >cpack.log 2>&1) || { cat "$package_build/cpack.log" >&2; fail "cpack failed"; }
+# cpack's installs into its folders, which make the packages, are not listed as installs.
+if compgen -G "$package_build/installed_*.txt" >/dev/null; then
+  fail "cpack's installs left lists of installed files in $package_build"
+fi
 
 deb=$(ls "$package_build"/dice_*.deb)
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the maintainer given to cmake is not the package's"
@@ -181,7 +188,7 @@ fi
 if [ -e .git ]; then  # a checkout, or a worktree (where .git is a file)
   # A file and a folder that git does not track, as a user's answers file would be.
   stray=$(mktemp -d "$PWD/untracked.XXXXXX")
-  trap 'rm -rf "$work" "$stray" "$stray.txt"' EXIT
+  trap 'rm -rf "$work" "$lists"*.txt "$stray" "$stray.txt"' EXIT
   touch "$stray/answers.txt" "$stray.txt"
   (cd "$package_build" && cpack --config CPackSourceConfig.cmake >cpack-source.log 2>&1) ||
     { cat "$package_build/cpack-source.log" >&2; fail "the source package failed"; }
