@@ -106,6 +106,18 @@ else
   echo "FAIL the installed package's rollTable"
   failures=$((failures + 1))
 fi
+# Each npm script of the installed package runs where it is installed: none names a file that is
+# not shipped (package.test.js checks that the files shipped are those its entry points use).
+installed=$work/user/node_modules/dice-table
+scripts=$(node -p 'Object.keys(require(process.argv[1]).scripts ?? {}).join("\n")' "$installed/package.json")
+for script in $scripts; do
+  if (cd "$installed" && NPM_CONFIG_UPDATE_NOTIFIER=false npm run --silent "$script") >"$work/script.out" 2>&1; then
+    echo "ok   npm run $script, in the installed package"
+  else
+    echo "FAIL npm run $script, in the installed package: $(cat "$work/script.out")"
+    failures=$((failures + 1))
+  fi
+done
 # block_with PAGE TEXT: the fenced code block of PAGE that holds TEXT, as written there.
 block_with() {
   awk -v text="$2" '
