@@ -43,7 +43,8 @@ function countInWorker(part, start, running) {
     if (startFailed(error)) {
       return Promise.resolve(null);
     }
-    return Promise.reject(new Error(`the thread for ${partName(part)} could not start: ${error.message}`, { cause: error }));
+    const why = `the thread for ${partName(part)} could not start: ${error.message}`;
+    return Promise.reject(new Error(why, { cause: error }));
   }
   running.add(worker);
   return new Promise((resolve, reject) => {
@@ -58,9 +59,11 @@ function countInWorker(part, start, running) {
       } else if (startFailed(failure)) {
         resolve(null);
       } else if (failure) {
-        reject(new Error(`the thread counting ${partName(part)} failed: ${failure.message}`, { cause: failure }));
+        const why = `the thread counting ${partName(part)} failed: ${failure.message}`;
+        reject(new Error(why, { cause: failure }));
       } else {
-        reject(new Error(`the thread counting ${partName(part)} ended with exit code ${code} and gave no counts`));
+        const why = `the thread counting ${partName(part)} ended with exit code ${code}`;
+        reject(new Error(`${why} and gave no counts`));
       }
     });
   });
@@ -76,7 +79,8 @@ async function countHere(part) {
     const { rolls, pairs } = counting.counts();
     return { rolls, pairs };
   } catch (error) {
-    throw new Error(`counting ${partName(part)} in this thread failed: ${error.message}`, { cause: error });
+    const why = `counting ${partName(part)} in this thread failed: ${error.message}`;
+    throw new Error(why, { cause: error });
   }
 }
 
@@ -122,9 +126,8 @@ export async function countInParts(seed, rolls, rollCount, parts, start = startC
   } catch (error) {
     failed = true;
     await Promise.all([...running].map((worker) => worker.terminate()));
-    throw new Error(`The count in parts failed, and each of its threads was ended: ${error.message}`, {
-      cause: error,
-    });
+    const why = `The count in parts failed, and each of its threads was ended: ${error.message}`;
+    throw new Error(why, { cause: error });
   }
   const pairs = counted.reduce((sum, each) => sum.map((value, i) => value + each.pairs[i]), new Array(36).fill(0));
   const sums = new Array(11).fill(0);

@@ -3,8 +3,9 @@
 // module the web page uses too (the package ships a copy of it). The seed and the number of rolls
 // are given as text, read as the program reads its two arguments; the table comes a part (at most
 // 256 KiB) at a time, so any count takes the same memory. Each table gets a module instance of its
-// own, so tables taken side by side do not mix, made when its first part is asked for. Every function checks its arguments when it is
-// called: rollTable and rollTableStream throw there, the functions that give a promise reject it.
+// own, so tables taken side by side do not mix, made when its first part is asked for. Every
+// function checks its arguments when it is called: rollTable and rollTableStream throw there, the
+// functions that give a promise reject it.
 // This is an ES module alone: it waits for the module's instance at its top level, which
 // CommonJS's require cannot wait for.
 
@@ -73,8 +74,8 @@ function kindOf(value) {
 const rollText = /^[ \t\n\v\f\r]*([0-9]+)[ \t\n\v\f\r]*$/;
 
 // The option `name` as a roll of a table of `rolls` rolls (0 up to `rolls` less 1; 0 alone where it
-// has none): a safe integer, a bigint, or its digits in text. Another number, text of anything but digits, or a
-// roll past the table's end, is a RangeError; a value of another type a TypeError.
+// has none): a safe integer, a bigint, or its digits in text. Another number, text of anything but
+// digits, or a roll past the table's end, is a RangeError; a value of another type a TypeError.
 function rollOfTable(value, rolls, name) {
   let roll;
   if (typeof value === 'number') {
@@ -99,7 +100,8 @@ function rollOfTable(value, rolls, name) {
   // A table of no rolls takes 0 alone, from which it gives nothing, as the program prints nothing
   // for it.
   if (roll < 0 || roll >= Math.max(rolls, 1)) {
-    const table = rolls === 0 ? 'it has no rolls, and gives nothing from 0' : `it has ${rolls} rolls, from 0`;
+    const table =
+      rolls === 0 ? 'it has no rolls, and gives nothing from 0' : `it has ${rolls} rolls, from 0`;
     throw new RangeError(`${name} is ${shown(value)}, which is not a roll of the table: ${table}`);
   }
   return roll;
