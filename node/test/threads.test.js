@@ -117,3 +117,35 @@ test('a thread that fails once started ends the count and its other threads', as
     assert.deepEqual(threads.map((thread) => thread.exited), [true, true, true, true], `${what}: ended`);
   }
 });
+
+// A worker that counts nothing until it is ended, and then posts counts of no rolls, as a thread
+// may that ends its part while it is being ended; it ends (its exit) right after.
+function workerThatAnswersWhenEnded() {
+  const worker = new EventEmitter();
+  worker.terminate = () =>
+    new Promise((resolve) => {
+      setImmediate(() => {
+        worker.emit('message', { rolls: 0, pairs: new Array(36).fill(0) });
+        worker.emit('exit', 0);
+        resolve(0);
+      });
+    });
+  return worker;
+}
+
+// Once a thread has failed, no thread starts, also where one gives its counts while the others
+// are being ended and a part that could not start earlier is left: the first thread runs until
+// it is ended, the second cannot start, the third fails.
+test('no thread starts once the count has failed', async () => {
+  const made = [
+    workerThatAnswersWhenEnded,
+    () => {
+      throw initFailure();
+    },
+    () => new Worker("throw new Error('no memory for the count')", { eval: true }),
+  ];
+  let tries = 0;
+  const start = () => (made[tries++] ?? workerThatAnswersWhenEnded)();
+  await assert.rejects(countInParts('9', '2000', 2000, 3, start), /failed: no memory for the count$/);
+  assert.equal(tries, 3);
+});
