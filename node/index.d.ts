@@ -1,7 +1,9 @@
+/// <reference types="node" />
 // The table's interface for JavaScript programs (lib/index.js), an ES module. A seed or a number
 // of rolls is text, read as the program reads its arguments; a number must be a safe integer
 // (anything else is a RangeError); a bigint is read as its digits. The stream's type comes from
-// Node's declarations (@types/node).
+// Node's declarations (@types/node), which the reference above brings in also where a project's
+// "types" lists none (as TypeScript 6 and later take it to, unless told).
 
 import type { Readable } from 'node:stream';
 

@@ -170,7 +170,7 @@ cmp -s "$work/node/package/dice.wasm" "$folder/dice-$version-wasi.wasm" ||
   fail "the Node package holds another program than dice-$version-wasi.wasm"
 (cd "$work/user" && NPM_CONFIG_UPDATE_NOTIFIER=false npm install --offline --no-audit --no-fund \
   --silent "$folder/dice-table-$version-node.tgz") || fail "dice-table-$version-node.tgz does not install"
-other=("$work/user/node_modules/.bin/dice")
+other=("$work/user/node_modules/.bin/dice-table")
 failures=0
 echo "== dice-table-$version-node.tgz, installed, compared with the native program"
 check_cases

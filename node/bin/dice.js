@@ -1,6 +1,8 @@
 #!/usr/bin/env node
-// The dice command: runs dice.wasm, the program built for WASI from the same sources as the native
-// one, with this process's arguments, standard input, output and error, and exits with its status.
+// The package's command, dice-table: runs dice.wasm, the program built for WASI from the same
+// sources as the native dice, with this process's arguments, standard input, output and error,
+// and exits with its status. It is named for the package, not `dice`, so that it and the native
+// program can both be installed into one prefix (~/.local) without either replacing the other.
 
 import { runWasiProgram } from '../lib/run.js';
 

@@ -3,8 +3,9 @@
 // module the web page uses too (the package ships a copy of it). The seed and the number of rolls
 // are given as text, read as the program reads its two arguments; the table comes a part (at most
 // 256 KiB) at a time, so any count takes the same memory. Each table gets a module instance of its
-// own, so tables taken side by side do not mix. Every function checks its arguments when it is
-// called: rollTable and rollTableStream throw there, the functions that give a promise reject it.
+// own, so tables taken side by side do not mix, made when its first part is asked for. Every
+// function checks its arguments when it is called: rollTable and rollTableStream throw there, the
+// functions that give a promise reject it.
 // This is an ES module alone: it waits for the module's instance at its top level, which
 // CommonJS's require cannot wait for.
 
@@ -72,9 +73,9 @@ function kindOf(value) {
 // whose text wraps modulo 2^32 and stops at a letter, a roll read that way would be another roll.
 const rollText = /^[ \t\n\v\f\r]*([0-9]+)[ \t\n\v\f\r]*$/;
 
-// The option `name` as a roll of a table of `rolls` rolls (0 up to `rolls` less 1): a safe
-// integer, a bigint, or its digits in text. Another number, text of anything but digits, or a
-// roll past the table's end, is a RangeError; a value of another type a TypeError.
+// The option `name` as a roll of a table of `rolls` rolls (0 up to `rolls` less 1; 0 alone where it
+// has none): a safe integer, a bigint, or its digits in text. Another number, text of anything but
+// digits, or a roll past the table's end, is a RangeError; a value of another type a TypeError.
 function rollOfTable(value, rolls, name) {
   let roll;
   if (typeof value === 'number') {
@@ -96,10 +97,12 @@ function rollOfTable(value, rolls, name) {
   } else {
     throw new TypeError(`${name} must be a number, a bigint or a string, not ${kindOf(value)}`);
   }
-  if (roll < 0 || roll >= rolls) {
-    throw new RangeError(
-      `${name} is ${shown(value)}, which is not a roll of the table: it has ${rolls} rolls, from 0`,
-    );
+  // A table of no rolls takes 0 alone, from which it gives nothing, as the program prints nothing
+  // for it.
+  if (roll < 0 || roll >= Math.max(rolls, 1)) {
+    const table =
+      rolls === 0 ? 'it has no rolls, and gives nothing from 0' : `it has ${rolls} rolls, from 0`;
+    throw new RangeError(`${name} is ${shown(value)}, which is not a roll of the table: ${table}`);
   }
   return roll;
 }
@@ -151,9 +154,12 @@ export async function rollTableSize(seed, rollCount, options) {
   return table.size;
 }
 
-// The parts of an open table, as strings.
-async function* tableParts(opened) {
-  const { pull } = await opened;
+// The parts of the table that `open()` opens, as strings. The table is opened, in an instance of
+// its own, when the first part is asked for, not before: an iterator that is never iterated holds
+// nothing. The instance is the generator's alone, so it is let go when the parts end or the
+// iterator is ended early (return(), or a for await left early).
+async function* tableParts(open) {
+  const { pull } = await open();
   const decoder = new TextDecoder('latin1');
   for (let part = pull(); part !== null; part = pull()) {
     yield decoder.decode(part);
@@ -163,7 +169,7 @@ async function* tableParts(opened) {
 // The parts of the table for a call of `caller`, its arguments checked when it is called.
 function tableFor(caller, seed, rollCount, options) {
   const checked = checkedArguments(caller, seed, rollCount, options, tableOptions);
-  return tableParts(openTable(checked.seedText, checked.countText, checked.options));
+  return tableParts(() => openTable(checked.seedText, checked.countText, checked.options));
 }
 
 // The table for `seed` and `rollCount`, as an async iterator of its parts (strings): exactly what
@@ -199,9 +205,10 @@ export async function rollCounts(seed, rollCount, options) {
   return counting.counts();
 }
 
-// The rolls of an open table as chunks: each a copy of the rolls that the module's buffer holds.
-async function* rollChunks(opened) {
-  const { pull } = await opened;
+// The rolls that `open()` opens, as chunks: each a copy of the rolls that the module's buffer
+// holds. Opened when the first chunk is asked for, and let go at the end, as tableParts does.
+async function* rollChunks(open) {
+  const { pull } = await open();
   for (let chunk = pull(); chunk !== null; chunk = pull()) {
     yield chunk.slice();
   }
@@ -215,5 +222,5 @@ async function* rollChunks(opened) {
 // to the end. Its arguments are checked when it is called, which throws.
 export function rolls(seed, rollCount, options) {
   const checked = checkedArguments('rolls', seed, rollCount, options, tableOptions);
-  return rollChunks(openRolls(checked.seedText, checked.countText, checked.options));
+  return rollChunks(() => openRolls(checked.seedText, checked.countText, checked.options));
 }

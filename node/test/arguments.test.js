@@ -211,12 +211,26 @@ test('from is a roll given as a number, a bigint or its digits', async () => {
   }
 });
 
+// A table of no rolls (a count of 0 or less, or unreadable) gives nothing from 0, as it gives
+// nothing from its start, whichever way 0 is given.
+test('a table of no rolls gives nothing from 0', async () => {
+  for (const fn of taking('from')) {
+    for (const count of ['0', '-3', 'abc', 0]) {
+      for (const from of [0, 0n, '0', ' 0\n']) {
+        const what = `${fn} of ${named(count)} rolls from ${named(from)}`;
+        assert.equal(await outcome(fn, ['1', count, { from }]), functions[fn].promise ? 0 : '', what);
+      }
+    }
+  }
+});
+
 // A roll past either end of the table, a number that is not a safe integer, text that is not
 // digits alone (a sign, letters after them, other digits and spaces than ASCII's) are RangeErrors;
 // a value of another type, null included, a TypeError that names the option.
 test('a from that is not a roll of the table is refused', async () => {
   const notARoll = (rolls) =>
     new RegExp(`^from is .*, which is not a roll of the table: it has ${rolls} rolls, from 0$`);
+  const pastNone = /^from is .*, which is not a roll of the table: it has no rolls, and gives nothing from 0$/;
   const notDigits = /^from is ".*", which is not a roll: its text is decimal digits alone$/;
   const notSafe = /^from is .*, which is not a safe integer$/;
   const wrongType = /^from must be a number, a bigint or a string, not (an? \w+|null)$/;
@@ -235,8 +249,10 @@ test('a from that is not a roll of the table is refused', async () => {
     ['1', '25', 30, RangeError, notARoll(30)],
     ['1', '25', '30', RangeError, notARoll(30)],
     ['1', '25', -1, RangeError, notARoll(30)],
-    ['1', '0', 0, RangeError, notARoll(0)],
-    ['1', '0', '0', RangeError, notARoll(0)],
+    ['1', '0', 1, RangeError, pastNone],
+    ['1', '0', '1', RangeError, pastNone],
+    ['1', '-3', -1, RangeError, pastNone],
+    ['1', 'abc', 30, RangeError, pastNone],
     ['9', '2147483647', 2147483640, RangeError, notARoll(2147483640)],
     ['9', '2147483647', '2147483640', RangeError, notARoll(2147483640)],
     ['1', '25', 2.5, RangeError, notSafe],
