@@ -14,9 +14,9 @@ std::string reference_header(std::uint32_t seed, std::int32_t rounded_count);
 std::string reference_table(std::uint32_t seed, std::int32_t rounded_count);
 
 // The rows of a table for `seed` labelled from `first_row_start` up to, not including,
-// `end_row_start`, with dice from the words after the first `words_before` of the sequence: what
-// print_roll_rows() writes when the generator has been seeded with `seed` and drawn from that
-// often.
+// `end_row_start`, with dice from the words after the first `words_before` of the sequence: the
+// rows of the whole table from `first_row_start` on where `words_before` is the two words a roll
+// of the rolls before them.
 std::string reference_rows(std::uint32_t seed, std::int32_t first_row_start,
                            std::int32_t end_row_start, unsigned long long words_before = 0);
 
