@@ -36,19 +36,17 @@ work=$(mktemp -d)
 lists=$build/installed${work//\//_}_
 trap 'rm -rf "$work" "$lists"*.txt' EXIT
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+# The checks that scripts/check_release.sh makes of the downloads too.
+# shellcheck source=scripts/package_checks.sh
+source scripts/package_checks.sh
 
 # Into a prefix that already holds another program, as ~/.local may.
 mkdir -p "$work/usr/bin"
 touch "$work/usr/bin/other"
 cmake --install "$build" --prefix "$work/usr" >/dev/null
-[ "$("$work/usr/bin/dice" 1 25)" = "$expected" ] || fail "the installed program does not run"
-for file in share/man/man6/dice.6 share/doc/dice/LICENSE share/doc/dice/README.md; do
-  [ -f "$work/usr/$file" ] || fail "cmake --install did not install $file"
-done
+prints_the_table "$expected" "$work/usr/bin/dice" || fail "the installed program does not run"
 # The README links to the pages of docs/, which are installed beside it.
-for file in docs/*.md; do
-  [ -f "$work/usr/share/doc/dice/$file" ] || fail "cmake --install did not install $file"
-done
+installed_files "$work/usr" bin/dice || fail "cmake --install did not install every file"
 page=$(MANWIDTH=80 man --warnings -l "$work/usr/share/man/man6/dice.6" 2>"$work/man-warnings")
 [ ! -s "$work/man-warnings" ] || fail "the manual page renders with warnings: $(cat "$work/man-warnings")"
 # The Unix text of the page, not the Windows one.
@@ -57,12 +55,7 @@ if ! grep -q 'Ctrl-D' <<<"$page" || grep -q 'Ctrl-Z' <<<"$page"; then
 fi
 # Installed without the other files of the sources, the README and the pages name them instead of
 # linking them.
-# links_lead_somewhere DOC_FOLDER: the README and pages installed there link to nothing missing.
-links_lead_somewhere() {
-  bash scripts/check_links.sh "$1/README.md" "$1"/docs/*.md >"$work/links.log" 2>&1 ||
-    { cat "$work/links.log" >&2; return 1; }
-}
-links_lead_somewhere "$work/usr/share/doc/dice" ||
+docs_link_somewhere "$work/usr/share/doc/dice" ||
   fail "the installed README or pages link to files that are not installed"
 # links_to_pages FILE: the links of a README or page to the README and the pages of docs/.
 links_to_pages() {
@@ -79,7 +72,7 @@ system=$work/system
 mkdir -p "$system/bin" "$system/share/man/man6" "$system/share/doc"
 system_folders=$(cd "$system" && find . | sort | tr '\n' ' ')
 cmake --install "$build" --prefix "$system" --strip >/dev/null
-[ "$("$system/bin/dice" 1 25)" = "$expected" ] || fail "the program installed second does not run"
+prints_the_table "$expected" "$system/bin/dice" || fail "the program installed second does not run"
 cmp -s "$build/installed${system//\//_}.txt" <(cat "$build/install_manifest.txt"; echo) ||
   fail "$build/installed${system//\//_}.txt does not list what the install put there"
 
@@ -104,7 +97,7 @@ uninstall() {
 uninstall "$work/usr" 1 2
 left=$(cd "$work/usr" && find . | sort | tr '\n' ' ')
 [ "$left" = ". ./bin ./bin/other " ] || fail "uninstalling left, in the prefix: $left"
-[ "$("$system/bin/dice" 1 25)" = "$expected" ] || fail "uninstalling one prefix broke the other"
+prints_the_table "$expected" "$system/bin/dice" || fail "uninstalling one prefix broke the other"
 # The second, as /usr/local: its files and dice's folders go, its own folders stay.
 uninstall "$system" 1
 left=$(cd "$system" && find . | sort | tr '\n' ' ')
@@ -126,26 +119,23 @@ fi
 
 deb=$(ls "$package_build"/dice_*.deb)
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "the maintainer given to cmake is not the package's"
-[ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb declares no dependencies"
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "$deb names a home page, which the project has not"
 contents=$(dpkg-deb -c "$deb")
 for file in usr/games/dice usr/share/man/man6/dice.6.gz usr/share/doc/dice/copyright \
   usr/share/doc/dice/changelog.gz; do
   grep -q " \./$file\$" <<<"$contents" || fail "$deb lacks $file"
 done
-lintian --fail-on error,warning --allow-root --display-info "$deb" | tee "$package_build/lintian.log"
-if grep -q '^[EW]: ' "$package_build/lintian.log"; then
-  fail "lintian reports errors or warnings for $deb"
-fi
+deb_passes "$deb" "$package_build/lintian.log" || fail "$deb: lintian reports errors or warnings, or it declares no dependencies"
+cat "$package_build/lintian.log"
 if grep -q 'hardening-' "$package_build/lintian.log"; then
   fail "lintian finds the packaged program not hardened"
 fi
 dpkg-deb -x "$deb" "$work/deb"
-links_lead_somewhere "$work/deb/usr/share/doc/dice" || fail "the README or pages in $deb link to files it lacks"
+docs_link_somewhere "$work/deb/usr/share/doc/dice" || fail "the README or pages in $deb link to files it lacks"
 changelog=$(zcat "$work/deb/usr/share/doc/dice/changelog.gz")
 grep -qF -- "-- $contact  " <<<"$changelog" ||
   fail "the changelog's entry is not signed by the maintainer given to cmake"
-[ "$("$work/deb/usr/games/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $deb does not run"
+prints_the_table "$expected" "$work/deb/usr/games/dice" || fail "the program unpacked from $deb does not run"
 # Control-flow protection is left out: Debian 12's C library start files do not carry its marking.
 hardening-check --nocfprotection "$work/deb/usr/games/dice"
 echo "ok   $(basename "$deb"): maintainer and changelog from cmake; dependencies; lintian and hardening-check pass; its pages' links lead somewhere; the program runs"
@@ -164,8 +154,8 @@ echo "ok   without dpkg-shlibdeps, cpack stops and says why"
 if command -v rpmbuild >/dev/null; then
   rpm=$package_build/dice-$version-1.$(uname -m).rpm
   [ -f "$rpm" ] || fail "no $rpm"
-  rpmlint -c packaging/rpmlint.toml "$rpm" | tee "$package_build/rpmlint.log"
-  grep -q ' 0 errors, 0 warnings' "$package_build/rpmlint.log" || fail "rpmlint reports errors or warnings for $rpm"
+  rpm_passes "$rpm" "$package_build/rpmlint.log" || fail "rpmlint reports errors or warnings for $rpm"
+  cat "$package_build/rpmlint.log"
   [ "$(rpm -qp --qf '%{PACKAGER}|%{LICENSE}|%{SUMMARY}' "$rpm")" = "$contact|MIT|$(dpkg-deb -f "$deb" Description | head -n 1)" ] ||
     fail "$rpm: packager, license or summary"
   [ "$(rpm -qp --qf '%{DESCRIPTION}' "$rpm")" = "$(dpkg-deb -f "$deb" Description | tail -n +2 | sed 's/^ //')" ] ||
@@ -180,8 +170,8 @@ if command -v rpmbuild >/dev/null; then
   done
   mkdir "$work/rpm"
   rpm2cpio <"$rpm" | (cd "$work/rpm" && cpio -idm --quiet)
-  links_lead_somewhere "$work/rpm/usr/share/doc/dice" || fail "the README or pages in $rpm link to files it lacks"
-  [ "$("$work/rpm/usr/bin/dice" 1 25)" = "$expected" ] || fail "the program unpacked from $rpm does not run"
+  docs_link_somewhere "$work/rpm/usr/share/doc/dice" || fail "the README or pages in $rpm link to files it lacks"
+  prints_the_table "$expected" "$work/rpm/usr/bin/dice" || fail "the program unpacked from $rpm does not run"
   echo "ok   $(basename "$rpm"): rpmlint passes; packager, license, summary and description; owns no system folder; its pages' links lead somewhere; the program runs"
 fi
 

@@ -36,6 +36,9 @@ fail() {
   echo "FAIL $*" >&2
   status=1
 }
+# The checks that scripts/check_install.sh makes of the install and the packages of a build too.
+# shellcheck source=scripts/package_checks.sh
+source scripts/package_checks.sh
 
 # The files, and their checksums.
 expected=(SHA256SUMS "dice-$version.tar.gz" "dice-$version-win64.zip")
@@ -70,14 +73,8 @@ for arch_and_runner in x86_64:chroot aarch64:qemu-aarch64 armv7:qemu-arm; do
   mkdir -p "$work/$arch"
   tar -xzf "$folder/$tarball" -C "$work/$arch"
   top=$work/$arch/dice-$version-linux-$arch
-  for file in bin/dice share/man/man6/dice.6 share/doc/dice/LICENSE share/doc/dice/README.md; do
-    [ -f "$top/$file" ] || fail "$tarball lacks $file"
-  done
-  for page in docs/*.md; do
-    [ -f "$top/share/doc/dice/$page" ] || fail "$tarball lacks share/doc/dice/$page"
-  done
-  bash scripts/check_links.sh "$top/share/doc/dice/README.md" "$top/share/doc/dice/docs/"*.md ||
-    fail "$tarball: the README or pages link to files it leaves out"
+  installed_files "$top" bin/dice || fail "$tarball lacks files"
+  docs_link_somewhere "$top/share/doc/dice" || fail "$tarball: the README or pages link to files it leaves out"
   dynamic=$(readelf -dW "$top/bin/dice")
   segments=$(readelf -lW "$top/bin/dice")
   if grep -q NEEDED <<<"$dynamic" || grep -q INTERP <<<"$segments"; then
@@ -129,15 +126,13 @@ for arch_and_runner in amd64: arm64:qemu-aarch64 armhf:qemu-arm; do
   deb=dice_${version}_$arch.deb
   [ "$(dpkg-deb -f "$folder/$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
   depends=$(dpkg-deb -f "$folder/$deb" Depends)
-  [ -n "$depends" ] || fail "$deb declares no dependencies"
-  lintian --fail-on error,warning --allow-root "$folder/$deb" >"$work/lintian.log" 2>&1 ||
-    { cat "$work/lintian.log" >&2; fail "lintian: $deb"; }
+  deb_passes "$folder/$deb" "$work/lintian.log" || fail "lintian, or the dependencies: $deb"
   files=$(dpkg-deb -c "$folder/$deb" | awk '{print $1, $6}')
   reference_files=${reference_files:-$files}
   [ "$files" = "$reference_files" ] || fail "$deb holds other files than the amd64 package"
   dpkg-deb -x "$folder/$deb" "$work/deb-$arch"
-  table=$(${runner:+"$runner"} "$work/deb-$arch/usr/games/dice" 1 25)
-  [ "$table" = "$expected_table" ] || fail "the program from $deb prints another table"
+  prints_the_table "$expected_table" ${runner:+"$runner"} "$work/deb-$arch/usr/games/dice" ||
+    fail "the program from $deb prints another table"
   echo "ok   $deb: lintian passes, laid out as the amd64 one, runs; Depends: $depends"
 done
 
@@ -146,8 +141,7 @@ reference_files=
 for arch in x86_64 aarch64; do
   rpm=dice-$version-1.$arch.rpm
   [ "$(rpm -qp --qf '%{ARCH}' "$folder/$rpm")" = "$arch" ] || fail "$rpm is not for $arch"
-  rpmlint -c packaging/rpmlint.toml "$folder/$rpm" >"$work/rpmlint.log" 2>&1 || true
-  grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log" || { cat "$work/rpmlint.log" >&2; fail "rpmlint: $rpm"; }
+  rpm_passes "$folder/$rpm" "$work/rpmlint.log" || fail "rpmlint: $rpm"
   files=$(rpm -qlp "$folder/$rpm")
   reference_files=${reference_files:-$files}
   [ "$files" = "$reference_files" ] || fail "$rpm holds other files than the x86_64 package"
