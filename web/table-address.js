@@ -98,13 +98,15 @@ export function createTableAddress() {
     waiting = null;
     history.replaceState(null, '', href);
   };
-  // An address still waiting for the view to rest is written when the page is left or hidden, so
-  // that a reload, or Back to the page, opens where the view was.
+  // An address still waiting for the view to rest is written when the page is about to be left,
+  // is left or is hidden, so that a reload, or Back to the page, opens where the view was
+  // (Chromium takes the address of the page being left before its pagehide).
   const writeWaiting = () => {
     if (waiting !== null) {
       writeNow(waiting);
     }
   };
+  addEventListener('beforeunload', writeWaiting);
   addEventListener('pagehide', writeWaiting);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') {
