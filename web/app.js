@@ -82,6 +82,7 @@ function clearTable(message) {
   shown = null;
   preview.textContent = '';
   summary.textContent = message;
+  summary.classList.remove('printed-in-part');
   address.hideLink();
   download.tableShown(null);
   copyButton.disabled = true;
@@ -126,14 +127,13 @@ async function showTable(seed, rolls, at = null) {
   // A table larger than a print holds only some of its rows there (table-print.js), which the
   // print's note says: style.css leaves out the sentence that says every row is below.
   summary.classList.toggle('printed-in-part', total / 10 > printLimit);
+  address.showLink(seed, rolls, linkedRoll(view.first), size > 0);
   if (size === 0) {
-    address.hideLink();
     summary.textContent = countWrapped
       ? `No table: ${wrappedCount(countRead)}, 0 or less, so the program prints nothing. ${largestTable}`
       : `No table: the number of rolls reads as ${numberFormat.format(countRead)}, 0 or less ` +
         '(one that does not start with digits reads as 0), so the program prints nothing.';
   } else {
-    address.showLink(seed, rolls, linkedRoll(view.first));
     const rows = total / 10;
     const all = document.createElement('span');
     all.className = 'all-rows';

@@ -119,11 +119,12 @@ export function createTableAddress() {
     write(seed, rolls) {
       writeNow(tableAddress(seed, rolls));
     },
-    // Shows the link to the table `seed`, `rolls` whose view opens at the roll `roll` (null: at
-    // its start).
-    showLink(seed, rolls, roll) {
+    // Points the link at the table `seed`, `rolls` whose view opens at the roll `roll` (null: at
+    // its start), and shows it where `offered` (not where the texts give no table: a link to
+    // nothing is not offered, though it names what was asked for).
+    showLink(seed, rolls, roll, offered = true) {
       link.href = tableAddress(seed, rolls, roll);
-      link.hidden = false;
+      link.hidden = !offered;
     },
     // Takes the link away, after an input that gives no table.
     hideLink() {
