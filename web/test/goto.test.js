@@ -97,7 +97,7 @@ for (const name of browsersTested) {
       const typedThen = [
         ['99999999', /^Roll 99,999,999 is past the table's end/, null, '100000'],
         ['abc', /^Not a roll's index/, 'true', null],
-        ['500', /^$/, null, '500'],
+        ['55', /^$/, null, '50'],
       ];
       let seed = 3;
       for (const [text, message, invalid, marked] of typedThen) {
@@ -127,6 +127,15 @@ for (const name of browsersTested) {
           { message: '', invalid: null, target: null },
           `${text}, then seed ${seed}`,
         );
+        // Nor is a row marked at the new table's end, where the roll past the old one's was.
+        await page.focus('#view');
+        await page.keyboard.press('End');
+        await page.waitForFunction(() => document.getElementById('view-rows').lastElementChild?.textContent.startsWith('100000:'), {
+          timeout: 20000,
+        });
+        assert.equal((await state(page)).target, null, `${text}, then seed ${seed}, at its end`);
+        await page.keyboard.press('Home');
+        await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('0:'), { timeout: 20000 });
       }
       await page.close();
     });

@@ -207,17 +207,29 @@ for (const name of browsersTested) {
               const { left, right } = name.getBoundingClientRect();
               return { name: name.textContent, whole: left >= box.left - 1 && right <= Math.min(box.right, document.documentElement.clientWidth) + 1 };
             });
-            // Every "p-value" in the sentence on the test, as the lines it is drawn on.
-            const pValues = [];
-            const walker = document.createTreeWalker(document.querySelector('#count-result .fit'), NodeFilter.SHOW_TEXT);
+            // Every "p-value" in the sentence on the test, as the most lines it is drawn on with the
+            // sentence as wide as the screen's width allows, or any narrower down to 200 px, so
+            // that a break at its hyphen is met wherever the words fall.
+            const fit = document.querySelector('#count-result .fit');
+            const ranges = [];
+            const walker = document.createTreeWalker(fit, NodeFilter.SHOW_TEXT);
             for (let node = walker.nextNode(); node; node = walker.nextNode()) {
               for (const found of node.textContent.matchAll(/p-value/g)) {
                 const range = document.createRange();
                 range.setStart(node, found.index);
                 range.setEnd(node, found.index + found[0].length);
-                pValues.push(new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size);
+                ranges.push(range);
               }
             }
+            const pValues = ranges.map(() => 1);
+            for (let width = Math.floor(fit.getBoundingClientRect().width); width >= 200; width--) {
+              fit.style.width = `${width}px`;
+              ranges.forEach((range, i) => {
+                const lines = new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size;
+                pValues[i] = Math.max(pValues[i], lines);
+              });
+            }
+            fit.style.width = '';
             return {
               cells: [...sums.tBodies[0].rows].flatMap((row) => [...row.cells].map((cell) => [cell.textContent, lines(cell)])),
               headers: [...sums.tHead.rows[0].cells].map((cell) => [cell.textContent, lines(cell)]),
