@@ -230,13 +230,16 @@ for (const name of browsersTested) {
               });
             }
             fit.style.width = '';
+            const sumsBox = sums.closest('.table-scroll');
             return {
+              sumsFit: sumsBox.scrollWidth <= sumsBox.clientWidth,
               cells: [...sums.tBodies[0].rows].flatMap((row) => [...row.cells].map((cell) => [cell.textContent, lines(cell)])),
               headers: [...sums.tHead.rows[0].cells].map((cell) => [cell.textContent, lines(cell)]),
               names,
               pValues,
             };
           });
+          assert.ok(words.sumsFit, `${key}: the sums' table fits the screen`);
           for (const [text, lines] of words.cells) {
             assert.equal(lines, 1, `${key}: "${text}" on ${lines} lines`);
           }
