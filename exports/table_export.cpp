@@ -93,6 +93,21 @@ std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_le
   return roll_count > 0 ? dice::rounded_roll_count(roll_count) : 0;
 }
 
+std::int32_t dice_table_count_read(std::size_t seed_length, std::size_t count_length) {
+  return read_roll_count(seed_length, count_length);
+}
+
+std::int32_t dice_table_count_wrapped(std::size_t seed_length, std::size_t count_length) {
+  if (!texts_fit(seed_length, count_length)) {
+    return 0;
+  }
+  std::istringstream text(std::string(buffer + seed_length, count_length));
+  std::int32_t value = 0;
+  bool wrapped = false;
+  dice::read_signed(text, value, wrapped);
+  return wrapped ? 1 : 0;
+}
+
 std::uint64_t dice_table_open_rows(std::size_t seed_length, std::size_t count_length,
                                    std::uint32_t first_roll, std::uint32_t end_roll) {
   close_all();

@@ -35,6 +35,14 @@ std::size_t dice_table_pull();
 // an open table or count as it is.
 std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_length);
 
+// How the number of rolls in the texts reads, as dice_table_open() reads it, before it is rounded:
+// the signed 32-bit number read (0 where the text starts with no number, or the texts are too
+// long), and whether that number is the one the text's sign and digits name wrapped around 2^32,
+// as it is for one outside -2147483648 to 2147483647 ("3000000000" reads as -1294967296,
+// "4294967306" as 10). Open nothing, and leave an open table or count as it is.
+std::int32_t dice_table_count_read(std::size_t seed_length, std::size_t count_length);
+std::int32_t dice_table_count_wrapped(std::size_t seed_length, std::size_t count_length);
+
 // Opens only some rows of that table, without its header: from the row that holds roll
 // `first_roll` (counted from 0) up to and including the row that holds roll `end_roll - 1`, where
 // `end_roll` is taken no further than the table's end. The rows are exactly those of the whole

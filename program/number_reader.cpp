@@ -1,5 +1,7 @@
 #include "program/number_reader.h"
 
+#include <algorithm>
+
 namespace dice {
 namespace {
 
@@ -18,8 +20,11 @@ bool is_digit(int c) {
 // for the next one (a lone "+" followed by a line holding 5 fails, and the next read finds the 5).
 // At the end of the input it sets eofbit, so that every later read returns at once. Where the
 // input ended because a read failed (the stream went bad), the digits taken before it are not a
-// number: what followed them is unknown, so nothing is stored.
-bool read_number_bits(std::istream& in, std::uint32_t& bits) {
+// number: what followed them is unknown, so nothing is stored. Where `magnitude` is given, it
+// takes the number that the digits name, exactly up to 2^32 and 2^32 + 1 for any above (each digit
+// is still taken modulo 2^32 into `bits`), and `negative` whether a "-" stood before them.
+bool read_number_bits(std::istream& in, std::uint32_t& bits, std::uint64_t* magnitude = nullptr,
+                      bool* negative_sign = nullptr) {
   using traits = std::istream::traits_type;
   std::streambuf* source = in.rdbuf();
   if (!in.good() || source == nullptr) {
@@ -36,9 +41,12 @@ bool read_number_bits(std::istream& in, std::uint32_t& bits) {
   }
   bool found = false;
   std::uint32_t value = 0;
+  constexpr std::uint64_t past_32_bits = (std::uint64_t{1} << 32) + 1;
+  std::uint64_t exact = 0;
   while (is_digit(c)) {
     found = true;
     value = value * 10u + static_cast<std::uint32_t>(c - '0');
+    exact = std::min(exact * 10u + static_cast<std::uint64_t>(c - '0'), past_32_bits);
     c = source->snextc();
   }
   if (c == traits::eof()) {
@@ -48,7 +56,17 @@ bool read_number_bits(std::istream& in, std::uint32_t& bits) {
     return false;
   }
   bits = negative ? 0u - value : value;
+  if (magnitude != nullptr) {
+    *magnitude = exact;
+    *negative_sign = negative;
+  }
   return true;
+}
+
+// Two's complement without relying on an implementation-defined conversion.
+std::int32_t signed_bits(std::uint32_t bits) {
+  return bits <= 0x7fffffffu ? static_cast<std::int32_t>(bits)
+                             : -static_cast<std::int32_t>(~bits) - 1;
 }
 
 }  // namespace
@@ -62,9 +80,22 @@ bool read_signed(std::istream& in, std::int32_t& value) {
   if (!read_number_bits(in, bits)) {
     return false;
   }
-  // Two's complement without relying on an implementation-defined conversion.
-  value =
-      bits <= 0x7fffffffu ? static_cast<std::int32_t>(bits) : -static_cast<std::int32_t>(~bits) - 1;
+  value = signed_bits(bits);
+  return true;
+}
+
+bool read_signed(std::istream& in, std::int32_t& value, bool& wrapped) {
+  std::uint32_t bits = 0;
+  std::uint64_t magnitude = 0;
+  bool negative = false;
+  wrapped = false;
+  if (!read_number_bits(in, bits, &magnitude, &negative)) {
+    return false;
+  }
+  value = signed_bits(bits);
+  // The signed range reaches 2^31 below 0 and 2^31 - 1 above.
+  constexpr std::uint64_t half = std::uint64_t{1} << 31;
+  wrapped = negative ? magnitude > half : magnitude >= half;
   return true;
 }
 

@@ -24,6 +24,12 @@ bool read_unsigned(std::istream& in, std::uint32_t& value);
 // gives -1). Returns whether a number was found; `value` is unchanged when not.
 bool read_signed(std::istream& in, std::int32_t& value);
 
+// As read_signed(), and sets `wrapped` to whether the number that the text names (its sign and all
+// of its digits) lies outside the signed 32-bit range, -2147483648 to 2147483647, so that `value`
+// is that number wrapped around 2^32 ("3000000000" gives -1294967296, "4294967306" gives 10).
+// `wrapped` is false where no number is found.
+bool read_signed(std::istream& in, std::int32_t& value, bool& wrapped);
+
 }  // namespace dice
 
 #endif  // DICE_NUMBER_READER_H_

@@ -102,6 +102,44 @@ TEST(NumberReader, ReadsSignedAsTwosComplementOfTheSameBits) {
   }
 }
 
+// Whether the number named lies outside the signed 32-bit range, at each of its ends, past 2^32
+// and far past it, with the same value and the same rest of the text as the plain read.
+TEST(NumberReader, SaysWhetherASignedNumberWrapped) {
+  struct {
+    const char* text;
+    bool found;
+    std::int32_t value;
+    bool wrapped;
+  } const cases[] = {
+      {"2147483647", true, 2147483647, false},
+      {"2147483648", true, INT32_MIN, true},
+      {"-2147483648", true, INT32_MIN, false},
+      {"-2147483649", true, 2147483647, true},
+      {"3000000000", true, -1294967296, true},
+      {"4294967306", true, 10, true},
+      {"004294967306x", true, 10, true},
+      {"99999999999999999999999", true, -159383553, true},
+      {"-0", true, 0, false},
+      {"  +25 rolls", true, 25, false},
+      {"0000000000002147483647", true, 2147483647, false},
+      {"abc", false, 0, false},
+      {"", false, 0, false},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    std::istringstream plain(c.text);
+    std::int32_t value = 0;
+    std::int32_t plain_value = 0;
+    bool wrapped = !c.wrapped;
+    EXPECT_EQ(read_signed(in, value, wrapped), c.found) << '"' << c.text << '"';
+    EXPECT_EQ(read_signed(plain, plain_value), c.found) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(value, plain_value) << '"' << c.text << '"';
+    EXPECT_EQ(wrapped, c.wrapped) << '"' << c.text << '"';
+    EXPECT_EQ(rest_of(in), rest_of(plain)) << '"' << c.text << '"';
+  }
+}
+
 TEST(NumberReader, SuccessiveReadsShareOneStream) {
   std::istringstream in("7 12\nrest");
   std::uint32_t seed = 0;

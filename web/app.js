@@ -12,7 +12,7 @@ import { createDownloadJob } from './download-job.js';
 import { createGoToRoll } from './go-to-roll.js';
 import { startTableWorker } from './page-version.js';
 import { createTableAddress, readAddress } from './table-address.js';
-import { createTablePrint } from './table-print.js';
+import { createTablePrint, printLimit } from './table-print.js';
 import { createTableView } from './table-view.js';
 
 const previewRows = 0; // the header only: the rows are in the view (table-view.js)
@@ -82,6 +82,7 @@ function clearTable(message) {
   shown = null;
   preview.textContent = '';
   summary.textContent = message;
+  summary.classList.remove('printed-in-part');
   address.hideLink();
   download.tableShown(null);
   copyButton.disabled = true;
@@ -89,8 +90,20 @@ function clearTable(message) {
   result.hidden = false;
 }
 
-// Shows the table for the texts `seed` and `rolls`; resolves once it is shown.
-async function showTable(seed, rolls, at = 0) {
+// How the number of rolls read where its text names a number past the 32-bit range (the preview's
+// `countWrapped`, from the program's reading): wrapped around 2^32, to `countRead`.
+const largestTable = 'The largest table has 2,147,483,647 rolls.';
+function wrappedCount(countRead) {
+  return (
+    'the number of rolls lies past the 32-bit range that the program reads it in (-2,147,483,648 ' +
+    `to 2,147,483,647): it wraps around 2^32 as the program reads it, and reads as ` +
+    numberFormat.format(countRead)
+  );
+}
+
+// Shows the table for the texts `seed` and `rolls`, its rows from the row that holds the roll
+// `at` (null: from the start, no row marked); resolves once it is shown.
+async function showTable(seed, rolls, at = null) {
   let answer;
   try {
     answer = await requestPreview(seed, rolls);
@@ -100,26 +113,37 @@ async function showTable(seed, rolls, at = 0) {
     }
     return false;
   }
-  const { size, text, whole } = answer;
+  const { size, text } = answer;
   const [seedLine = '', rollsLine = ''] = text.split('\n', 2);
   const seedValue = seedLine.split(' = ')[1] ?? '';
   const rollValue = rollsLine.split(' = ')[1] ?? '';
+  const total = size === 0 ? 0 : Number(rollValue);
   shown = { seed, rolls, size, text, name: `dice-${seedValue}-${rollValue}.txt` };
   preview.textContent = text;
-  showRows(seed, rolls, size === 0 ? 0 : Number(rollValue), at);
-  tablePrint.show(seed, rolls, text, size === 0 ? 0 : Number(rollValue) / 10, view.first);
-  askedRoll = size === 0 ? 0 : Math.min(at, Number(rollValue) - 1);
-  address.showLink(seed, rolls, linkedRoll(view.first));
+  showRows(seed, rolls, total, at);
+  tablePrint.show(seed, rolls, text, total / 10, view.first);
+  askedRoll = total === 0 || at === null ? null : Math.min(at, total - 1);
+  const { countRead, countWrapped } = answer;
+  // A table larger than a print holds only some of its rows there (table-print.js), which the
+  // print's note says: style.css leaves out the sentence that says every row is below.
+  summary.classList.toggle('printed-in-part', total / 10 > printLimit);
+  address.showLink(seed, rolls, linkedRoll(view.first), size > 0);
   if (size === 0) {
-    summary.textContent =
-      'No table: the number of rolls reads as 0 or less (one that does not start with digits reads ' +
-      'as 0), so the program prints nothing.';
+    summary.textContent = countWrapped
+      ? `No table: ${wrappedCount(countRead)}, 0 or less, so the program prints nothing. ${largestTable}`
+      : `No table: the number of rolls reads as ${numberFormat.format(countRead)}, 0 or less ` +
+        '(one that does not start with digits reads as 0), so the program prints nothing.';
   } else {
-    const rows = Number(rollValue) / 10;
-    summary.textContent =
-      `Seed ${seedValue}, ${numberFormat.format(Number(rollValue))} rolls: ` +
-      `${numberFormat.format(rows)} ${rows === 1 ? 'row' : 'rows'}, ${bytesText(size)}. ` +
-      'Every row is below; the download holds them all in one file.';
+    const rows = total / 10;
+    const all = document.createElement('span');
+    all.className = 'all-rows';
+    all.textContent = 'Every row is below; the download holds them all in one file.';
+    summary.replaceChildren(
+      `Seed ${seedValue}, ${numberFormat.format(total)} rolls: ` +
+        `${numberFormat.format(rows)} ${rows === 1 ? 'row' : 'rows'}, ${bytesText(size)}. ` +
+        (countWrapped ? `Note: ${wrappedCount(countRead)}. ${largestTable} ` : ''),
+      all,
+    );
   }
   download.tableShown(shown);
   copyButton.disabled = size === 0;
@@ -215,7 +239,7 @@ const view = createTableView({
     if (!viewed) {
       return;
     }
-    address.follow(viewed.seed, viewed.rolls, linkedRoll(first));
+    address.follow(viewed.seed, viewed.rolls, linkedRoll(first), false);
     tablePrint.follow(first);
   },
 });
@@ -226,22 +250,23 @@ const goTo = createGoToRoll({
   view,
   onGo: (roll) => {
     askedRoll = roll;
-    address.follow(viewed.seed, viewed.rolls, roll);
+    address.follow(viewed.seed, viewed.rolls, roll, true);
   },
 });
 
-// The roll last asked for, by the address's `at` or "Go to roll". While its row is on the screen,
-// the address and the link name that roll (the view's first row may lie before it, on the
-// table's last screen), so that a shared link marks the same row; once the view has moved it off
-// the screen, they name the view's first row.
-let askedRoll = 0;
-const linkedRoll = (first) => (view.holds(Math.floor(askedRoll / 10)) ? askedRoll : first * 10);
+// The roll last asked for, by the address's `at` or "Go to roll" (null: none). While its row is on
+// the screen, the address and the link name that roll (the view's first row may lie before it, on
+// the table's last screen), so that a shared link marks the same row; once the view has moved it
+// off the screen, they name the view's first row (none at the table's start: no row is marked).
+let askedRoll = null;
+const linkedRoll = (first) =>
+  askedRoll !== null && view.holds(Math.floor(askedRoll / 10)) ? askedRoll : first === 0 ? null : first * 10;
 
 // Shows the rows of the table of the texts `seed` and `rolls`, whose rounded count is `total` (0:
-// none), from the row that holds roll `at`, and counts its sums.
+// none), from the row that holds roll `at` (null: from the start), marking it, and counts its sums.
 function showRows(seed, rolls, total, at) {
   viewed = { seed, rolls };
-  view.show(total / 10, Math.floor(at / 10));
+  view.show(total / 10, at === null ? 0 : Math.floor(at / 10), at !== null);
   $('view').hidden = total === 0;
   gotoForm.hidden = total === 0;
   goTo.tableShown(total);
@@ -274,4 +299,14 @@ if (opened.seed !== null) {
   seedField.value = opened.seed;
   rollsField.value = opened.rolls;
 }
-showTable(seedField.value, rollsField.value, opened.at);
+showTable(seedField.value, rollsField.value, opened.at).then((done) => {
+  if (opened.refused === null) {
+    return;
+  }
+  // An `at` that names no roll: the rows are shown from the start, the field says why, and the
+  // address loses it, so that it is not kept, or shared, for a place it does not give.
+  address.write(seedField.value, rollsField.value);
+  if (done && shown?.size > 0) {
+    goTo.refuseAddress(opened.refused.text, opened.refused.error);
+  }
+});

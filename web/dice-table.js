@@ -71,7 +71,10 @@ function rollIndex(value, name) {
 // Opens the table for the texts `seed` and `rolls` in an instance of its own. Returns its size in
 // bytes (0 where the count is 0 or less: the program prints nothing), `rolls`, its rounded number
 // of rolls (0 for none), and `pull()`, which writes the next part into the module's buffer and
-// returns it as a view of that buffer (valid until the next call), or null at the end.
+// returns it as a view of that buffer (valid until the next call), or null at the end; and how
+// the count's text reads before rounding: `countRead`, the signed 32-bit number read (0 where no
+// number starts it), and `countWrapped`, whether that is the text's number wrapped around 2^32
+// ("3000000000" reads as -1294967296, "4294967306" as 10).
 // With `options.from` (a roll index): only rows, no header, from the row that holds roll `from` up
 // to the row that holds roll `options.to - 1` (`to`: the table's end when not given); `size` is
 // then those rows' size, 0 where `from` is not below `rolls` or `to` not above `from`.
@@ -94,7 +97,13 @@ export async function openTable(seed, rolls, options = {}) {
     const length = table.dice_table_pull();
     return length === 0 ? null : buffer().subarray(0, length);
   };
-  return { size: Number(size), rolls: rollCount, pull };
+  return {
+    size: Number(size),
+    rolls: rollCount,
+    countRead: table.dice_table_count_read(...lengths),
+    countWrapped: table.dice_table_count_wrapped(...lengths) !== 0,
+    pull,
+  };
 }
 
 // Counts the rolls of the table for the texts `seed` and `rolls` in an instance of its own, a step

@@ -9,14 +9,21 @@ import { readRollIndex, rollPlace } from './table-address.js';
 const numberFormat = new Intl.NumberFormat('en');
 
 // Brings the row `row` (an element of the view) on the screen, a quarter of the way down, unless
-// it is in the screen's upper half already: the view is taller than a phone's screen below the
-// field, and its last rows (where a roll near the table's end is) would be out of sight.
-function reveal(row) {
+// it is in the screen's upper half already, and keeps the field (`field`, the top of what must
+// stay on the screen) and the message below it in view: the row then goes no higher than leaves
+// the field at the screen's top. The view is taller than a phone's screen below the field, and
+// its last rows (where a roll near the table's end is) would be out of sight; brought to a quarter
+// of the way down, they would take the field and its message off the screen above them.
+const fieldMargin = 8; // pixels kept above the field, and below the row
+function reveal(row, field) {
   const screen = window.visualViewport?.height ?? innerHeight;
   const { top, bottom } = row.getBoundingClientRect();
-  if (top < 0 || bottom > screen / 2) {
-    window.scrollBy({ top: top - screen / 4, behavior: 'instant' });
+  const fieldTop = field.getBoundingClientRect().top;
+  if (top >= 0 && bottom <= screen / 2 && fieldTop >= 0) {
+    return;
   }
+  const by = Math.max(Math.min(top - screen / 4, fieldTop - fieldMargin), bottom - screen + fieldMargin);
+  window.scrollBy({ top: by, behavior: 'instant' });
 }
 
 // Makes the field work on `view` (table-view.js), telling `onGo(roll)` the roll gone to (the
@@ -53,7 +60,7 @@ export function createGoToRoll({ form, field, message, view, onGo }) {
     onGo(past ? rolls - 1 : Number(read.roll));
     const shown = await drawn;
     if (shown) {
-      reveal(shown);
+      reveal(shown, form);
     }
   });
   field.addEventListener('input', () => {
@@ -67,6 +74,12 @@ export function createGoToRoll({ form, field, message, view, onGo }) {
     tableShown(total) {
       rolls = total;
       say('', false);
+    },
+    // Says that the address's `at`, `text`, names no roll, and why (`error`, readRollIndex's
+    // sentence), with that text in the field, marked invalid, as if it had been typed there.
+    refuseAddress(text, error) {
+      field.value = text;
+      say(`The address's roll, at=${text}, names none: ${error} The rows are shown from the start.`, true);
     },
   };
 }

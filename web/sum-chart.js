@@ -98,11 +98,12 @@ function chart({ rolls, sums: counts }) {
   return svg;
 }
 
+// The sums' table; its title, which the section's heading says already, is outside it (showCounts).
 function sumTable({ rolls, sums: counts }) {
-  const table = element('table', { class: 'counts' });
-  table.append(element('caption', {}, 'How often each sum came up'));
+  const table = element('table', { class: 'counts', 'aria-labelledby': 'sums-title' });
   const head = element('tr');
-  for (const title of ['Sum', 'Count', 'Share', 'Expected share (fair dice)']) {
+  // The last header breaks, on a phone, only between its two parts (no-break spaces within them).
+  for (const title of ['Sum', 'Count', 'Share', 'Expected\u00a0share (fair\u00a0dice)']) {
     head.append(element('th', { scope: 'col' }, title));
   }
   const headRow = element('thead');
@@ -124,9 +125,9 @@ function sumTable({ rolls, sums: counts }) {
   return table;
 }
 
+// The pairs' table; its title is outside it (showCounts).
 function pairTable({ pairs }) {
-  const table = element('table', { class: 'counts pairs' });
-  table.append(element('caption', {}, 'How often each pair came up (first die down, second die across)'));
+  const table = element('table', { class: 'counts pairs', 'aria-labelledby': 'pairs-title' });
   const head = element('tr');
   head.append(element('td'));
   for (let second = 1; second <= 6; second++) {
@@ -165,6 +166,16 @@ export function pValueText(p) {
 // (a 36th of the rolls each), too few for the chi-square test's p-value to hold.
 const fewestForTest = 5 * 36;
 
+// A paragraph of the class `fit` with the text `text`, in which the word "p-value" never breaks
+// at its hyphen (a span that style.css keeps on one line).
+function fitParagraph(text) {
+  const paragraph = element('p', { class: 'fit' });
+  text.split(/(p-value)/).forEach((part, i) => {
+    paragraph.append(i % 2 === 1 ? element('span', { class: 'word' }, part) : part);
+  });
+  return paragraph;
+}
+
 // The chi-square and its p-value, in words: what a p-value is, and that a small one comes by
 // chance too; none where the table is too small for the test to hold.
 function fit({ rolls, chiSquare, pValue }) {
@@ -172,17 +183,13 @@ function fit({ rolls, chiSquare, pValue }) {
     `Pearson's chi-square of the sums against fair dice: ${chiSquare.toFixed(2)} with 10 degrees of ` +
     'freedom';
   if (rolls < fewestForTest) {
-    return element(
-      'p',
-      { class: 'fit' },
+    return fitParagraph(
       `${statistic}. No p-value: with fewer than ${fewestForTest} rolls, fair dice give the sums 2 ` +
         'and 12 fewer than 5 times each on average, too few for the chi-square test to hold. Count ' +
         `${fewestForTest} rolls or more for a p-value.`,
     );
   }
-  return element(
-    'p',
-    { class: 'fit' },
+  return fitParagraph(
     `${statistic}, p-value ${pValueText(pValue)}. The p-value is the chance that fair dice, rolled ` +
       'as many times, would give sums at least this far from their fair shares. Small ones come by ' +
       'chance too: fair dice give a p-value below 0.05 in about one table in 20, and below 0.001 in ' +
@@ -201,14 +208,21 @@ export function showCounts(container, counts) {
     element('span', { class: 'expected-key', 'aria-hidden': 'true' }),
     ' the share fair dice give.',
   );
-  const box = (label, table) => {
+  // Each table in a box that scrolls sideways, its title above the box (a caption, inside the
+  // table, would be as wide as the table, and cut by the box on a phone).
+  const box = (id, title, label, table) => {
     const scroll = element('div', { class: 'table-scroll', tabindex: '0', role: 'region', 'aria-label': label });
     scroll.append(table);
-    return scroll;
+    return [element('p', { class: 'table-title', id }, title), scroll];
   };
-  const sumsBox = box('The sums', sumTable(counts));
-  const pairsBox = box('The pairs', pairTable(counts));
-  container.replaceChildren(chart(counts), legend, sumsBox, fit(counts), pairsBox);
+  const [sumsTitle, sumsBox] = box('sums-title', "Each sum's count and share of the rolls", 'The sums', sumTable(counts));
+  const [pairsTitle, pairsBox] = box(
+    'pairs-title',
+    'How often each pair came up (first die down, second die across)',
+    'The pairs',
+    pairTable(counts),
+  );
+  container.replaceChildren(chart(counts), legend, sumsTitle, sumsBox, fit(counts), pairsTitle, pairsBox);
   markScrollEdges(sumsBox);
   markScrollEdges(pairsBox);
 }

@@ -58,25 +58,32 @@ function fieldText(value) {
   return value.replace(/\r\n|[\r\n]/g, ' ');
 }
 
-// The address of the table of the texts `seed` and `rolls` whose view opens at the roll `roll`.
-function tableAddress(seed, rolls, roll = 0) {
+// The address of the table of the texts `seed` and `rolls` whose view opens at the roll `roll`
+// (none: at its start, with no row marked).
+function tableAddress(seed, rolls, roll = null) {
   const address = new URL(location.href);
-  const at = roll > 0 ? { at: roll } : {};
+  const at = roll === null ? {} : { at: roll };
   address.search = new URLSearchParams({ seed, rolls, ...at }).toString();
   address.hash = '';
   return address.href;
 }
 
-// The table that the page's address asks for: {seed, rolls, at}, the texts for the fields (both
-// null where the address names neither: the fields keep theirs) and the roll to show the rows
-// from (0 where `at` is missing or no roll index).
+// The table that the page's address asks for: {seed, rolls, at, refused}, the texts for the fields
+// (both null where the address names neither: the fields keep theirs), the roll to show the rows
+// from and mark (null where `at` is missing or names no roll), and where `at` names no roll,
+// `refused`: {text, error}, its text and the sentence that says why (readRollIndex). An address
+// is decoded as every query is, a `+` as a blank: `at=+500` is " 500", roll 500, and only
+// `at=%2B500` holds the sign that no index has.
 export function readAddress() {
   const parameters = new URLSearchParams(location.search);
   const named = parameters.has('seed') || parameters.has('rolls');
+  const text = parameters.get('at');
+  const read = text === null ? null : readRollIndex(text);
   return {
     seed: named ? fieldText(parameters.get('seed') ?? '') : null,
     rolls: named ? fieldText(parameters.get('rolls') ?? '') : null,
-    at: rollIndex(parameters.get('at') ?? '') ?? 0,
+    at: read?.roll === undefined ? null : Number(read.roll),
+    refused: read?.error === undefined ? null : { text, error: read.error },
   };
 }
 
@@ -84,29 +91,59 @@ export function readAddress() {
 export function createTableAddress() {
   const link = document.getElementById('link');
   let timer = null;
+  let waiting = null; // the address that the timer is to write
+
+  const writeNow = (href) => {
+    clearTimeout(timer);
+    waiting = null;
+    history.replaceState(null, '', href);
+  };
+  // An address still waiting for the view to rest is written when the page is about to be left,
+  // is left or is hidden, so that a reload, or Back to the page, opens where the view was
+  // (Chromium takes the address of the page being left before its pagehide).
+  const writeWaiting = () => {
+    if (waiting !== null) {
+      writeNow(waiting);
+    }
+  };
+  addEventListener('beforeunload', writeWaiting);
+  addEventListener('pagehide', writeWaiting);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') {
+      writeWaiting();
+    }
+  });
 
   return {
     // Makes the address that of the table `seed`, `rolls`, from its start, at once.
     write(seed, rolls) {
-      history.replaceState(null, '', tableAddress(seed, rolls));
+      writeNow(tableAddress(seed, rolls));
     },
-    // Shows the link to the table `seed`, `rolls` whose view opens at the roll `roll`.
-    showLink(seed, rolls, roll) {
+    // Points the link at the table `seed`, `rolls` whose view opens at the roll `roll` (null: at
+    // its start), and shows it where `offered` (not where the texts give no table: a link to
+    // nothing is not offered, though it names what was asked for).
+    showLink(seed, rolls, roll, offered = true) {
       link.href = tableAddress(seed, rolls, roll);
-      link.hidden = false;
+      link.hidden = !offered;
     },
     // Takes the link away, after an input that gives no table.
     hideLink() {
       link.hidden = true;
       link.href = './';
     },
-    // Follows the view of the table `seed`, `rolls` to the roll `roll`: the link at once, the
-    // address once the view has rested for a moment (not on every row that it scrolls past).
-    follow(seed, rolls, roll) {
+    // Follows the view of the table `seed`, `rolls` to the roll `roll` (null: its start): the
+    // link at once, and the address at once where `now` (a roll gone to), else once the view has
+    // rested for a moment (not on every row that it scrolls past).
+    follow(seed, rolls, roll, now = false) {
       const href = tableAddress(seed, rolls, roll);
       link.href = href;
+      if (now) {
+        writeNow(href);
+        return;
+      }
       clearTimeout(timer);
-      timer = setTimeout(() => history.replaceState(null, '', href), 300);
+      waiting = href;
+      timer = setTimeout(() => writeNow(href), 300);
     },
   };
 }

@@ -40,6 +40,8 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
   const inView = () => Math.min(visibleRows(), total - top);
 
   function layout() {
+    // A table of fewer rows than a screen takes only their height (style.css reads --rows).
+    container.style.setProperty('--rows', String(Math.max(1, total)));
     const block = visibleRows() * rowHeight();
     const height = Math.min(total * rowHeight(), maxSpace);
     // The rows' block takes a screen at the top; the space makes up the rest.
@@ -183,13 +185,13 @@ export function createTableView({ container, rows: rowsBlock, space, position, f
 
   return {
     // Shows a table of `rows` rows from the row `first` (or as near as the end lets it), marking
-    // that row.
-    show(rows, first = 0) {
+    // that row where `mark` (a roll asked for is in it).
+    show(rows, first = 0, mark = false) {
       revealing?.resolve(null);
       revealing = null;
       table++;
       total = rows;
-      target = rows > 0 ? Math.min(first, rows - 1) : -1;
+      target = mark && rows > 0 ? Math.min(first, rows - 1) : -1;
       top = Math.min(Math.max(0, first), maxTop());
       layout();
       syncScroll();

@@ -1,7 +1,8 @@
 // The page's worker: makes tables off the main thread, with the program's own code
 // (dice-table.js). Its jobs, each answered by messages to the page:
 //   {type: 'preview', id, seed, rolls, rows}: the header and the first `rows` rows, as text;
-//       answers {type: 'preview', id, size, text, whole}, `whole` when the text is the table.
+//       answers {type: 'preview', id, size, text, whole, countRead, countWrapped}, `whole` when
+//       the text is the table, and how the count's text reads (dice-table.js, openTable).
 //   {type: 'file', id, seed, rolls, folder, name}: the whole table into the file `name` of the
 //       folder `folder` (table-files.js names it) of the origin's private file system, written a
 //       part at a time through a synchronous access handle, so that memory stays the same for any
@@ -38,7 +39,7 @@ const progressInterval = 50; // milliseconds between progress messages
 const lineFeed = 10;
 
 async function preview({ id, seed, rolls, rows }) {
-  const { size, pull } = await openTable(seed, rolls);
+  const { size, pull, countRead, countWrapped } = await openTable(seed, rolls);
   const lines = rows + 2; // the header's two lines, then the rows
   const decoder = new TextDecoder('latin1');
   let text = '';
@@ -59,7 +60,7 @@ async function preview({ id, seed, rolls, rows }) {
       break;
     }
   }
-  postMessage({ type: 'preview', id, size, text, whole: text.length === size });
+  postMessage({ type: 'preview', id, size, text, whole: text.length === size, countRead, countWrapped });
 }
 
 // The error for a write that stopped at `written` bytes, `of` saying what was to be written and

@@ -28,6 +28,11 @@ const typed = [
   ['500', 500],
   ['2147483647', 2147483630, /^Roll 2,147,483,647 is past the table's end \(its last roll is 2,147,483,639\)/],
   ['0', 0],
+  // Near the end, from the table's start: the row is on the table's last screen, far below the
+  // field, and both stay on the screen.
+  ['99999999999', 2147483630, /^Roll 99,999,999,999 is past the table's end/],
+  ['0', 0],
+  ['2147483630', 2147483630],
 ];
 
 // The field, its message, the row marked and the first row shown, as the page has them.
@@ -70,6 +75,71 @@ for (const name of browsersTested) {
       await server?.close();
     });
 
+    test('with no table, neither "Go to roll", its hint nor the link is offered', async () => {
+      const page = await browser.newPage();
+      for (const rolls of ['0', '3000000000', 'abc']) {
+        await page.goto(`${server.url}?${new URLSearchParams({ seed: '1', rolls })}`);
+        await page.waitForFunction(() => document.getElementById('summary').textContent.startsWith('No table'), { timeout: 20000 });
+        const offered = await page.evaluate(() =>
+          ['goto-form', 'goto', 'goto-hint', 'link', 'view'].filter((id) => document.getElementById(id).getClientRects().length > 0),
+        );
+        assert.deepEqual(offered, [], `rolls=${rolls}: shown`);
+      }
+      await page.close();
+    });
+
+    test("another table shown takes Go to roll's message, its mark on the field and the row marked away", async () => {
+      const page = await browser.newPage();
+      await page.goto(`${server.url}?seed=3&rolls=100001`);
+      await page.waitForFunction(() => document.querySelector('#view-rows span'), { timeout: 20000 });
+      // [what is typed, what the page then has: the message's start, the field marked invalid, the
+      // row marked]
+      const typedThen = [
+        ['99999999', /^Roll 99,999,999 is past the table's end/, null, '100000'],
+        ['abc', /^Not a roll's index/, 'true', null],
+        ['55', /^$/, null, '50'],
+      ];
+      let seed = 3;
+      for (const [text, message, invalid, marked] of typedThen) {
+        await page.click('#goto', { count: 3 });
+        await page.keyboard.press('Backspace');
+        await page.keyboard.type(text);
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(
+          (marked, invalid) =>
+            (marked === null || document.querySelector('#view-rows .target')?.textContent.trim().startsWith(`${marked}:`)) &&
+            document.getElementById('goto').getAttribute('aria-invalid') === invalid,
+          { timeout: 20000 },
+          marked,
+          invalid,
+        );
+        const before = await state(page);
+        assert.match(before.message, message, text);
+        // Another table of as many rows, by the form.
+        seed++;
+        await page.$eval('#seed', (field, value) => (field.value = value), String(seed));
+        await page.click('#show');
+        await page.waitForFunction((seed) => document.getElementById('preview').textContent.startsWith(`RNG Seed = ${seed}\n`), {}, seed);
+        await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('0:'), { timeout: 20000 });
+        const after = await state(page);
+        assert.deepEqual(
+          { message: after.message, invalid: after.invalid, target: after.target },
+          { message: '', invalid: null, target: null },
+          `${text}, then seed ${seed}`,
+        );
+        // Nor is a row marked at the new table's end, where the roll past the old one's was.
+        await page.focus('#view');
+        await page.keyboard.press('End');
+        await page.waitForFunction(() => document.getElementById('view-rows').lastElementChild?.textContent.startsWith('100000:'), {
+          timeout: 20000,
+        });
+        assert.equal((await state(page)).target, null, `${text}, then seed ${seed}, at its end`);
+        await page.keyboard.press('Home');
+        await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('0:'), { timeout: 20000 });
+      }
+      await page.close();
+    });
+
     for (const [width, height] of [
       [375, 667],
       [1280, 800],
@@ -98,9 +168,17 @@ for (const name of browsersTested) {
             const after = await state(page);
             assert.equal(after.invalid, null, `${key}: not invalid`);
             assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
-            // In the upper half of the screen, or as near its top as the page scrolls.
+            // On the screen with the field and its message (within a pixel: the boxes of a layout in
+            // rem lie at fractions of one), and in the upper half of the screen unless the page
+            // scrolls no further or that would take the field off the screen.
+            const seen = (box) => box.top > -1 && box.bottom < after.screen + 1;
+            assert.ok(seen(after.target), `${key}: the row asked for is on the screen: ${JSON.stringify(after)}`);
+            assert.ok(seen(after.field), `${key}: the field is on the screen: ${JSON.stringify(after)}`);
+            if (note) {
+              assert.ok(seen(after.messageBox), `${key}: the message is on the screen: ${JSON.stringify(after)}`);
+            }
             assert.ok(
-              after.target.top > -1 && after.target.bottom < (after.atBottom ? after.screen : after.screen / 2) + 1,
+              after.target.bottom < after.screen / 2 + 1 || after.atBottom || after.field.top < 12,
               `${key}: the row asked for is in the upper half of the screen: ${JSON.stringify(after)}`,
             );
             if (note) {

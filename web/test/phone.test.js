@@ -29,21 +29,38 @@ function sidewaysBoxes(page) {
   );
 }
 
-// Scrolls every box that scrolls sideways to `where` (0, or 'end') and waits until each is
-// shaded on the side `side` alone.
-async function scrollBoxes(page, where, side) {
-  await page.evaluate((end) => {
-    for (const element of document.querySelectorAll('.more-left, .more-right')) {
-      element.scrollLeft = end ? element.scrollWidth : 0;
+// The edges that a box's shadow `shadow` (its computed box-shadow) shades: an inset shadow moved
+// to the right shades the left edge, one moved to the left the right edge.
+function shadedEdges(shadow) {
+  if (shadow === 'none') {
+    return [];
+  }
+  const edges = shadow
+    .split(/,(?![^(]*\))/)
+    .filter((one) => one.includes('inset'))
+    .map((one) => (parseFloat(one.replace(/rgba?\([^)]*\)|#\w+/, '').trim()) > 0 ? 'left' : 'right'));
+  return [...new Set(edges)].sort();
+}
+
+// Scrolls every box that scrolls sideways to `where` (0, 'middle' or 'end') and waits until each is
+// shaded on the sides `sides` alone.
+async function scrollBoxes(page, where, sides) {
+  const boxes = await page.evaluate((where) => {
+    const found = [...document.querySelectorAll('.more-left, .more-right')];
+    for (const element of found) {
+      const range = element.scrollWidth - element.clientWidth;
+      element.scrollLeft = { end: element.scrollWidth, middle: Math.round(range / 2) }[where] ?? 0;
     }
-  }, where === 'end');
+    return found.length;
+  }, where);
+  assert.ok(boxes > 0, 'boxes that scroll sideways');
   await page.waitForFunction(
-    (only) =>
-      [...document.querySelectorAll('.more-left, .more-right')].every(
-        (element) => element.classList.contains(`more-${only}`) && !element.classList.contains(`more-${only === 'left' ? 'right' : 'left'}`),
-      ),
+    (sides) =>
+      [...document.querySelectorAll('.table-view, .table-scroll')]
+        .filter((element) => element.scrollWidth > element.clientWidth)
+        .every((element) => ['left', 'right'].every((side) => element.classList.contains(`more-${side}`) === sides.includes(side))),
     {},
-    side,
+    sides,
   );
 }
 
@@ -137,14 +154,21 @@ for (const name of browsersTested) {
               assert.deepEqual(box.more, [], `${box.id} fits, unshaded`);
             } else {
               assert.deepEqual(box.more, ['right'], `${box.id}: more to the right`);
-              assert.match(box.shadow, /inset/, `${box.id} is shaded`);
+              assert.deepEqual(shadedEdges(box.shadow), ['right'], `${box.id} is shaded on its right: ${box.shadow}`);
             }
           }
-          await scrollBoxes(page, 'end', 'left');
-          for (const box of await sidewaysBoxes(page)) {
-            assert.ok(box.fits || box.shadow.includes('inset'), `${box.id}, scrolled to its end, is shaded on its left`);
+          // Scrolled to its end, partway and back to its start, each box is shaded on the edges
+          // past which more lies, and on those alone.
+          for (const [where, sides] of [
+            ['end', ['left']],
+            ['middle', ['left', 'right']],
+            [0, ['right']],
+          ]) {
+            await scrollBoxes(page, where, sides);
+            for (const box of await sidewaysBoxes(page)) {
+              assert.deepEqual(shadedEdges(box.shadow), box.fits ? [] : sides, `${box.id}, scrolled to ${where}: ${box.shadow}`);
+            }
           }
-          await scrollBoxes(page, 0, 'right');
 
           // At a desktop's width the rows fit, and nothing is shaded.
           await page.setViewport({ width: 1280, height: 800 });
@@ -156,5 +180,81 @@ for (const name of browsersTested) {
         }
       });
     }
+    // The counts' words at a phone's width: each of the sums' cells on one line and its headers on
+    // two at most, the tables' titles whole on the screen, and "p-value" never broken at its
+    // hyphen; on tables whose counts are of every width, and one too small for a p-value.
+    test("at a phone's width, the counts' tables and words are whole", async () => {
+      const browser = await launch(name);
+      try {
+        const page = await browser.newPage();
+        await page.setViewport({ width: 375, height: 667 });
+        for (const rolls of ['2147483647', '200000', '25']) {
+          const key = `7 ${rolls}`;
+          await page.goto(`${server.url}?seed=7&rolls=${rolls}`);
+          await page.waitForFunction(() => document.querySelector('#count-result table'), { timeout: 60000 });
+          const words = await page.evaluate(() => {
+            const lines = (cell) => {
+              const style = getComputedStyle(cell);
+              const inner = cell.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+              return Math.round(inner / parseFloat(style.lineHeight));
+            };
+            const sums = document.querySelector('#count-result table.counts:not(.pairs)');
+            // Each table's name, by its caption or the element that labels it, and whether all of
+            // it lies within the screen and within the box that scrolls the table sideways.
+            const names = [...document.querySelectorAll('#count-result table')].map((table) => {
+              const name = table.caption ?? document.getElementById(table.getAttribute('aria-labelledby'));
+              const box = table.closest('.table-scroll').getBoundingClientRect();
+              const { left, right } = name.getBoundingClientRect();
+              return { name: name.textContent, whole: left >= box.left - 1 && right <= Math.min(box.right, document.documentElement.clientWidth) + 1 };
+            });
+            // Every "p-value" in the sentence on the test, as the most lines it is drawn on with the
+            // sentence as wide as the screen's width allows, or any narrower down to 200 px, so
+            // that a break at its hyphen is met wherever the words fall.
+            const fit = document.querySelector('#count-result .fit');
+            const ranges = [];
+            const walker = document.createTreeWalker(fit, NodeFilter.SHOW_TEXT);
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              for (const found of node.textContent.matchAll(/p-value/g)) {
+                const range = document.createRange();
+                range.setStart(node, found.index);
+                range.setEnd(node, found.index + found[0].length);
+                ranges.push(range);
+              }
+            }
+            const pValues = ranges.map(() => 1);
+            for (let width = Math.floor(fit.getBoundingClientRect().width); width >= 200; width--) {
+              fit.style.width = `${width}px`;
+              ranges.forEach((range, i) => {
+                const lines = new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size;
+                pValues[i] = Math.max(pValues[i], lines);
+              });
+            }
+            fit.style.width = '';
+            const sumsBox = sums.closest('.table-scroll');
+            return {
+              sumsFit: sumsBox.scrollWidth <= sumsBox.clientWidth,
+              cells: [...sums.tBodies[0].rows].flatMap((row) => [...row.cells].map((cell) => [cell.textContent, lines(cell)])),
+              headers: [...sums.tHead.rows[0].cells].map((cell) => [cell.textContent, lines(cell)]),
+              names,
+              pValues,
+            };
+          });
+          assert.ok(words.sumsFit, `${key}: the sums' table fits the screen`);
+          for (const [text, lines] of words.cells) {
+            assert.equal(lines, 1, `${key}: "${text}" on ${lines} lines`);
+          }
+          for (const [text, lines] of words.headers) {
+            assert.ok(lines <= 2, `${key}: the header "${text}" on ${lines} lines`);
+          }
+          for (const { name, whole } of words.names) {
+            assert.ok(whole, `${key}: the title "${name}" is cut`);
+          }
+          assert.ok(words.pValues.length >= 1, `${key}: "p-value" is said`);
+          assert.deepEqual(words.pValues, words.pValues.map(() => 1), `${key}: "p-value" on one line each`);
+        }
+      } finally {
+        await browser.close();
+      }
+    });
   });
 }

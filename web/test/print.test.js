@@ -143,6 +143,7 @@ for (const name of browsersTested) {
         assert.equal(rows.length, expected.length - 2, `${key}: no other row is printed`);
         assert.ok(pdf.pages.length <= maxPages, `${key}: ${pdf.pages.length} pages`);
         assert.doesNotMatch(pdf.text, /Rows [\d,]+ to [\d,]+ of /, `${key}: the whole table, with no note`);
+        assert.match(pdf.text, /Every row is below/, `${key}: the summary says every row is there`);
         const afterRows = pdf.text.slice(pdf.text.indexOf(expected.at(-1).replace(/\s+/g, ' ')));
         for (const part of ['How often each sum came up', 'Sum of the two dice', "Pearson's chi-square"]) {
           assert.ok(afterRows.includes(part), `${key}: "${part}" after the rows`);
@@ -184,6 +185,7 @@ for (const name of browsersTested) {
           `to ${format(first * 10 + 9999)})`;
         assert.ok(pdf.text.includes(note), `${key}: "${note}"`);
         assert.match(pdf.text, /the download holds them all/, `${key}: the download named`);
+        assert.doesNotMatch(pdf.text, /Every row is below/, `${key}: no word of every row`);
         assert.ok(pdf.pages.length <= maxPages, `${key}: ${pdf.pages.length} pages`);
       }
       await page.close();
@@ -232,6 +234,65 @@ for (const name of browsersTested) {
       await page.waitForFunction(() => document.getElementById('print-rows').textContent !== '', { timeout: 30000 });
       const lines = (await page.$eval('#print-rows', (rows) => rows.textContent)).split(/(?<=\n)/);
       assert.deepEqual(lines.slice(2), await moduleRows(seed, rolls, 100000000, 1000), 'the rows from the new place');
+      await page.close();
+    });
+    test('rows made for a place the view has left are not printed, and those of its new place are', async () => {
+      const page = await browser.newPage();
+      const [seed, rolls] = ['7', '2147483647'];
+      await page.goto(address(server.url, { seed, rolls }));
+      await readyToPrint(page);
+      // Every rows job is held back from here on; releaseRows(first) sends the print's job for the
+      // rows from `first` and resolves once the page has had its answer.
+      await page.evaluate(() => {
+        const post = Worker.prototype.postMessage;
+        window.heldJobs = [];
+        Worker.prototype.postMessage = function (job, ...rest) {
+          if (job?.type === 'rows') {
+            window.heldJobs.push([this, job]);
+          } else {
+            post.call(this, job, ...rest);
+          }
+        };
+        window.releaseRows = (first) => {
+          const index = window.heldJobs.findIndex(([, job]) => job.count === 1000 && job.first === first);
+          const [[worker, job]] = window.heldJobs.splice(index, 1);
+          return new Promise((resolve) => {
+            worker.addEventListener('message', function answered({ data }) {
+              if (data.id === job.id) {
+                worker.removeEventListener('message', answered);
+                resolve();
+              }
+            });
+            post.call(worker, job);
+          });
+        };
+        window.goTo = (roll) => {
+          document.getElementById('goto').value = roll;
+          document.getElementById('goto-form').requestSubmit();
+        };
+      });
+      const printJob = (first) =>
+        page.waitForFunction((first) => window.heldJobs.some(([, job]) => job.count === 1000 && job.first === first), {}, first);
+      const printBlock = () =>
+        page.evaluate(() => ({
+          rows: document.getElementById('print-rows').textContent,
+          note: document.getElementById('print-note').textContent,
+        }));
+      const waiting = 'The rows to print are still being made: print again in a moment to have them here.';
+      // The print's rows for roll 1,000,000,005 asked for, and the view moved on to 1,500,000,005
+      // before they come: they come, and are not the print's.
+      await page.evaluate(() => window.goTo('1000000005'));
+      await printJob(100000000);
+      await page.evaluate(() => window.goTo('1500000005'));
+      await page.evaluate(() => window.releaseRows(100000000));
+      assert.deepEqual(await printBlock(), { rows: '', note: waiting }, 'the rows of the place left');
+      // Then those of the new place come, and are.
+      await printJob(150000000);
+      await page.evaluate(() => window.releaseRows(150000000));
+      const lines = (await printBlock()).rows.split(/(?<=\n)/);
+      assert.deepEqual(lines.slice(0, 2), ['RNG Seed = 7\n', 'Number of rolls = 2147483640\n']);
+      assert.deepEqual(lines.slice(2), await moduleRows(seed, rolls, 150000000, 1000), 'the rows of the new place');
+      assert.match((await printBlock()).note, /^Rows 150,000,001 to 150,001,000 of 214,748,364 /);
       await page.close();
     });
   });
