@@ -733,6 +733,39 @@ void TableCheck::lay_out(int first_line) {
     return;
   }
   char* out = laid_out_.data();
+  if (!csv_) {
+    // Each row is copied whole with one copy of a fixed size, which is faster than finding its line
+    // end; its length is its label's and the pairs', and the next copy overwrites what is past it.
+    // The buffers have room for a copy past the last row: made_ is sized for the CSV's longer
+    // groups.
+    static_assert(kLaidOutSize >= kTextGroupReach + kRowsPerGroup + kLongestRow,
+                  "a fixed-size copy past the last row fits");
+    std::int64_t row_start = group_roll_ + std::int64_t{first_line} * kPairsPerRow;
+    std::int64_t wider_from = 10000;
+    std::size_t label_length = kShortestRowLabel;
+    while (wider_from <= row_start) {
+      wider_from *= 10;
+      ++label_length;
+    }
+    const std::size_t tail = lay_blanks_removed_ ? 2 : 0;
+    for (; begin < end; row_start += kPairsPerRow) {
+      if (row_start == wider_from) {
+        wider_from *= 10;
+        ++label_length;
+      }
+      const std::size_t length = label_length + kPairsPerRow * kPairLength + 1;
+      std::copy_n(begin, kLongestRow, out);
+      out += length - 1 - tail;
+      if (lay_crlf_) {
+        *out++ = '\r';
+      }
+      *out++ = '\n';
+      begin += length;
+    }
+    expected_ = laid_out_.data();
+    expected_length_ = static_cast<std::size_t>(out - laid_out_.data());
+    return;
+  }
   while (begin < end) {
     const auto* line_end =
         static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
