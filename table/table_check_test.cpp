@@ -199,6 +199,15 @@ TEST(TableCheck, FindsEveryKindOfSourceMatching) {
          return with_crlf(without_trailing_blanks(t));
        },
        false, CheckedKind::kText, layout(true, false, true, false, false, false)},
+      {"text with one blank left at each row's end",
+       [](const std::string& t, const std::string&) {
+         std::string s = t;
+         for (std::size_t at = s.find("  \n"); at != std::string::npos; at = s.find("  \n", at)) {
+           s.erase(at, 1);
+         }
+         return s;
+       },
+       false, CheckedKind::kText, layout(false, false, true, false, false, false)},
       {"dialogue", [](const std::string& t, const std::string&) { return as_dialogue(t); }, false,
        CheckedKind::kText, layout(false, false, false, true, false, false)},
       {"dialogue with CR LF",
@@ -220,6 +229,9 @@ TEST(TableCheck, FindsEveryKindOfSourceMatching) {
        layout(false, false, false, false, false, false)},
       {"CSV with LF", [](const std::string&, const std::string& c) { return csv_with_lf(c); }, true,
        CheckedKind::kCsv, layout(false, true, false, false, false, false)},
+      {"CSV without its last line end",
+       [](const std::string&, const std::string& c) { return c.substr(0, c.size() - 2); }, true,
+       CheckedKind::kCsv, layout(false, false, false, false, false, true)},
       {"CSV without its first line",
        [](const std::string&, const std::string& c) { return c.substr(kCsvHeaderLength); }, true,
        CheckedKind::kCsv, layout(false, false, false, false, false, false)},
@@ -581,11 +593,12 @@ TEST(TableCheck, FindsTheDifferencesOfACsv) {
   EXPECT_EQ(r.fault_roll, 100000);
 }
 
-// Rows missing are caught up with: near on by rolling the groups between, far on by a jump of the
-// generator; the rows after are compared, and match.
+// Rows missing are caught up with: near on by rolling the groups between (to inside a group of
+// 1,560 rolls, and to the start of one), far on by a jump of the generator; the rows after are
+// compared, and match.
 TEST(TableCheck, ComparesTheRowsAfterAGap) {
-  for (const std::int64_t far_row :
-       {std::int64_t{20000}, std::int64_t{3000000}, std::int64_t{2147480000}}) {
+  for (const std::int64_t far_row : {std::int64_t{20000}, std::int64_t{13 * 1560},
+                                     std::int64_t{3000000}, std::int64_t{2147480000}}) {
     // One after the other: each takes the process's generator.
     RollTableParts first_rows(9, kLargestRollCount, 0, 1000);
     std::string source = table_text(first_rows);
@@ -615,8 +628,10 @@ TEST(TableCheck, ChecksATableInParts) {
       const std::int32_t bounds[] = {0, 10, 9990, 61230, 61240, 100010};
       std::int64_t checked = 0;
       for (std::size_t part = 0; part + 1 < std::size(bounds); ++part) {
-        const auto begin = text_row_offset(7, 100010, bounds[part], crlf, blanks_removed);
-        const auto end = text_row_offset(7, 100010, bounds[part + 1], crlf, blanks_removed);
+        const auto begin = static_cast<std::size_t>(
+            text_row_offset(7, 100010, bounds[part], crlf, blanks_removed));
+        const auto end = static_cast<std::size_t>(
+            text_row_offset(7, 100010, bounds[part + 1], crlf, blanks_removed));
         ASSERT_LE(end, text.size());
         CheckOptions options = with_seed(7, 100010);
         options.part_kind = CheckedKind::kText;
