@@ -179,34 +179,61 @@ TEST(CheckExport, GivesTheLayoutAndTheLineThatIsNoRow) {
   EXPECT_EQ(dice_check_layout(), 2);
 }
 
-// A table checked in parts, each opened on its own from its row's offset: each takes its own
-// bytes alone, and the parts' rolls add up to the table's.
-TEST(CheckExport, ChecksATableInParts) {
-  const std::string table = table_text(9, 100010);
+// A table checked in parts, each opened on its own as an instance of its own would be, from its
+// row's offset: each takes its own bytes alone; their records, added up, give the verdict and
+// numbers of one check of the whole table.
+TEST(CheckExport, ChecksATableInPartsAndAddsThemUp) {
+  std::string table = table_text(9, 100010);
+  table[table.find("\n66660:") + 1 + 8] = table[table.find("\n66660:") + 1 + 8] == '1' ? '2' : '1';
+  // Where the rows start, from a check of the first bytes, as a caller finds it.
+  ASSERT_EQ(open_check("", ""), 1);
+  feed(table.substr(0, 1000), 1000);
+  const double rows_offset = dice_check_rows_offset();
+  EXPECT_EQ(rows_offset, static_cast<double>(table.find("   0:")));
   const std::uint32_t bounds[] = {0, 33330, 66660, 100010};
-  double checked = 0;
+  std::vector<std::vector<double>> records;
   for (std::size_t part = 0; part + 1 < std::size(bounds); ++part) {
+    const auto begin = static_cast<std::size_t>(
+        part == 0 ? 0 : dice_check_row_offset(rows_offset, bounds[part], 0, 0));
+    const auto end =
+        static_cast<std::size_t>(dice_check_row_offset(rows_offset, bounds[part + 1], 0, 0));
     std::memcpy(dice_table_buffer(), "9100010", 7);
-    const auto begin = static_cast<std::size_t>(dice_check_row_offset(1, 6, bounds[part], 0, 0));
-    const auto end = static_cast<std::size_t>(dice_check_row_offset(1, 6, bounds[part + 1], 0, 0));
-    ASSERT_EQ(dice_check_open_part(1, 6, 0, bounds[part], bounds[part + 1]), 1);
+    ASSERT_EQ(dice_check_open_part(1, 6, part == 0 ? 0 : 1, bounds[part], bounds[part + 1]), 1);
     EXPECT_EQ(feed(table.substr(begin), 4093), end - begin) << part;
-    EXPECT_EQ(dice_check_finish(), 0) << part;
+    EXPECT_EQ(dice_check_finish(), part == 2 ? 1 : 0) << part;
     EXPECT_EQ(dice_check_first_roll(), bounds[part]);
-    checked += dice_check_rolls_checked();
+    EXPECT_EQ(dice_check_rolls_checked(), bounds[part + 1] - bounds[part]);
+    const double* record = dice_check_record();
+    records.emplace_back(record, record + dice_check_record_size());
   }
-  EXPECT_EQ(checked, 100010);
+  dice_check_parts_start();
+  EXPECT_EQ(dice_check_rolls_checked(), 0);
+  std::int32_t status = 2;
+  for (const std::vector<double>& record : records) {
+    std::copy(record.begin(), record.end(), dice_check_parts_room());
+    status = dice_check_parts_add();
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(dice_check_rolls_checked(), 100010);
+  EXPECT_EQ(dice_check_rolls_differing(), 1);
+  EXPECT_EQ(dice_check_difference()[1], 66660);
+  dice::TableCheck whole{dice::CheckOptions{}};
+  whole.feed(table.data(), table.size());
+  const std::string one_check = dice::check_verdict(whole.finish());
+  EXPECT_EQ(verdict(), one_check);
+  EXPECT_NE(one_check.find("Roll 66,660 differs"), std::string::npos) << one_check;
+  // No sum started: nothing to add.
+  ASSERT_EQ(open_check("", ""), 1);
+  EXPECT_EQ(dice_check_parts_add(), 2);
+
   // A part of the CSV.
   const std::string csv = csv_of(9, 1000);
   const std::size_t line_500 = csv.find("\r\n500,") + 2;
   std::memcpy(dice_table_buffer(), "91000", 5);
-  ASSERT_EQ(dice_check_open_part(1, 4, 1, 500, 1000), 1);
+  ASSERT_EQ(dice_check_open_part(1, 4, 2, 500, 1000), 1);
   EXPECT_EQ(feed(csv.substr(line_500), 64), csv.size() - line_500);
   EXPECT_EQ(dice_check_finish(), 0);
   EXPECT_EQ(dice_check_rolls_checked(), 500);
-  // No offset for a count of none.
-  std::memcpy(dice_table_buffer(), "90", 2);
-  EXPECT_EQ(dice_check_row_offset(1, 1, 0, 0, 0), 0);
 }
 
 // A check takes the table's generator: opening a table, count, rolls or CSV ends it, and no check

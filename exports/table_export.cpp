@@ -25,8 +25,9 @@ dice::RollCounts counts;
 bool counting = false;
 // The open CSV.
 std::optional<dice::CsvTableParts> csv;
-// The open check.
+// The open check, and the sum of a check's parts (dice_check_parts_start()).
 std::optional<dice::TableCheck> check;
+std::optional<dice::TableCheckResult> parts_sum;
 
 // The number in `length` bytes of the buffer from `first`, read as the program reads an argument.
 template <typename Number>
@@ -63,6 +64,7 @@ void close_all() {
   table.reset();
   csv.reset();
   check.reset();
+  parts_sum.reset();
   counting = false;
   counts.counted = 0;
   std::fill(std::begin(counts.pairs), std::end(counts.pairs), 0u);
@@ -238,10 +240,18 @@ double dice_added_pairs_p_value() {
 
 namespace {
 
-// The result of the open check, or an empty one where none is open.
+// The result of the open check, or the sum of parts, or an empty one where neither is open.
 const dice::TableCheckResult& check_result() {
   static const dice::TableCheckResult none;
-  return check ? check->result() : none;
+  return check ? check->result() : parts_sum ? *parts_sum : none;
+}
+
+// The status of a result, as a command exits with it.
+std::int32_t check_status(const dice::TableCheckResult& result) {
+  if (result.matches) {
+    return 0;
+  }
+  return result.kind == dice::CheckedKind::kNone || result.seed_needed ? 2 : 1;
 }
 
 // The options for the texts: the seed and the count, where each is given.
@@ -272,15 +282,17 @@ std::int32_t dice_check_open(std::size_t seed_length, std::size_t count_length) 
 }
 
 std::int32_t dice_check_open_part(std::size_t seed_length, std::size_t count_length,
-                                  std::int32_t csv_lines, std::uint32_t first_roll,
+                                  std::int32_t kind, std::uint32_t first_roll,
                                   std::uint32_t end_roll) {
   close_all();
   if (!texts_fit(seed_length, count_length)) {
     return 0;
   }
   dice::CheckOptions options = check_options(seed_length, count_length);
-  options.part_kind = csv_lines != 0 ? dice::CheckedKind::kCsv : dice::CheckedKind::kRows;
-  options.first_roll = first_roll;
+  if (kind != 0) {
+    options.part_kind = kind == 2 ? dice::CheckedKind::kCsv : dice::CheckedKind::kRows;
+    options.first_roll = first_roll;
+  }
   options.end_roll = end_roll;
   check.emplace(options);
   return 1;
@@ -294,18 +306,14 @@ std::int32_t dice_check_finish() {
   if (!check) {
     return 2;
   }
-  const dice::TableCheckResult& result = check->finish();
-  if (result.matches) {
-    return 0;
-  }
-  return result.kind == dice::CheckedKind::kNone || result.seed_needed ? 2 : 1;
+  return check_status(check->finish());
 }
 
 std::size_t dice_check_verdict() {
-  if (!check) {
+  if (!check && !parts_sum) {
     return 0;
   }
-  const std::string verdict = dice::check_verdict(check->result());
+  const std::string verdict = dice::check_verdict(check_result());
   const std::size_t length = std::min(verdict.size(), sizeof buffer);
   std::copy_n(verdict.data(), length, buffer);
   return length;
@@ -392,17 +400,120 @@ std::int32_t dice_check_layout() {
          (layout.no_last_line_end ? 32 : 0);
 }
 
-double dice_check_row_offset(std::size_t seed_length, std::size_t count_length,
-                             std::uint32_t row_start, std::int32_t crlf,
+double dice_check_rows_offset() {
+  return static_cast<double>(check_result().rows_offset);
+}
+
+double dice_check_row_offset(double rows_offset, std::uint32_t row_start, std::int32_t crlf,
                              std::int32_t blanks_removed) {
-  const std::int32_t roll_count = read_roll_count(seed_length, count_length);
-  if (roll_count <= 0) {
-    return 0;
-  }
-  const std::int32_t rounded = dice::rounded_roll_count(roll_count);
   const auto row = static_cast<std::int32_t>(
-      std::min<std::uint32_t>(row_start, static_cast<std::uint32_t>(rounded)) / 10 * 10);
-  return static_cast<double>(dice::text_row_offset(read_argument<std::uint32_t>(0, seed_length),
-                                                   roll_count, row, crlf != 0,
-                                                   blanks_removed != 0));
+      std::min<std::uint32_t>(row_start, static_cast<std::uint32_t>(dice::kLargestRollCount)) / 10 *
+      10);
+  return static_cast<double>(dice::text_row_offset(
+      static_cast<std::uint64_t>(std::max(rows_offset, 0.0)), row, crlf != 0, blanks_removed != 0));
+}
+
+// ---- A check in parts side by side ----
+
+namespace {
+
+// Calls `visit` on every field of `result`, in the order of a record.
+template <typename Result, typename Visit>
+constexpr void visit_fields(Result& result, Visit visit) {
+  visit(result.first_roll);
+  visit(result.last_roll);
+  visit(result.rolls_checked);
+  visit(result.rolls_differing);
+  visit(result.rolls_matching_before);
+  visit(result.difference_roll);
+  visit(result.difference_line);
+  visit(result.file_pair.first);
+  visit(result.file_pair.second);
+  visit(result.file_pair.sum);
+  visit(result.table_pair.first);
+  visit(result.table_pair.second);
+  visit(result.table_pair.sum);
+  visit(result.fault);
+  visit(result.fault_line);
+  visit(result.fault_roll);
+  visit(result.fault_other);
+  visit(result.faults);
+  visit(result.not_a_row);
+  visit(result.not_a_row_line);
+  visit(result.rows_offset);
+  visit(result.kind);
+  visit(result.seed);
+  visit(result.seed_given);
+  visit(result.table_rolls);
+  visit(result.seed_known);
+  visit(result.other_seed_given);
+  visit(result.seed_needed);
+  visit(result.differs);
+  visit(result.cut_short);
+  visit(result.matches);
+  visit(result.layout.crlf);
+  visit(result.layout.lf);
+  visit(result.layout.blanks_removed);
+  visit(result.layout.dialogue);
+  visit(result.layout.blank_lines);
+  visit(result.layout.no_last_line_end);
+}
+
+constexpr std::size_t kRecordSize = [] {
+  std::size_t size = 0;
+  dice::TableCheckResult result;
+  visit_fields(result, [&](const auto&) { ++size; });
+  return size;
+}();
+
+double record[kRecordSize];
+double parts_room[kRecordSize];
+
+}  // namespace
+
+std::size_t dice_check_record_size() {
+  return kRecordSize;
+}
+
+const double* dice_check_record() {
+  std::size_t at = 0;
+  visit_fields(check_result(), [&](const auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    if constexpr (std::is_enum_v<Field>) {
+      record[at++] = static_cast<double>(static_cast<std::underlying_type_t<Field>>(field));
+    } else {
+      record[at++] = static_cast<double>(field);
+    }
+  });
+  return record;
+}
+
+double* dice_check_parts_room() {
+  return parts_room;
+}
+
+void dice_check_parts_start() {
+  close_all();
+  parts_sum.emplace();
+}
+
+std::int32_t dice_check_parts_add() {
+  if (!parts_sum) {
+    return 2;
+  }
+  dice::TableCheckResult part;
+  std::size_t at = 0;
+  visit_fields(part, [&](auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    const double value = parts_room[at++];
+    if constexpr (std::is_enum_v<Field>) {
+      field = static_cast<Field>(static_cast<std::underlying_type_t<Field>>(value));
+    } else if constexpr (std::is_same_v<Field, bool>) {
+      field = value != 0;
+    } else {
+      field = static_cast<Field>(value);
+    }
+  });
+  dice::add_check_part(*parts_sum, part);
+  return check_status(*parts_sum);
 }

@@ -145,13 +145,16 @@ double dice_added_pairs_p_value();
 std::int32_t dice_check_open(std::size_t seed_length, std::size_t count_length);
 
 // Opens a check of a part of a source, checked on its own from the generator jumped ahead to it
-// (parts side by side, an instance each): the source's bytes from the start of the row (`csv`:
-// the line) of roll `first_roll` up to the end of the one that holds roll `end_roll - 1`, rows
-// without a header (`csv` 0) or CSV lines (1), of the table of the seed and count read as
-// dice_check_open() reads them. dice_check_row_offset() says where a part of a text starts.
-// Returns 1, or 0 where the texts do not fit.
+// (parts side by side, an instance each, whose results are added below), of the table of the seed
+// and count read as dice_check_open() reads them: `kind` 0, the first part, is the source from its
+// start (a text's header, or a CSV's first line) up to the end of the row (CSV: line) that holds
+// roll `end_roll - 1`; 1 and 2 are the rows of a text and the lines of a CSV from the start of
+// the row (line) of roll `first_roll` up to there (dice_check_row_offset() says where a part of a
+// text starts). A part that ends before the table takes no byte after its rows; the last reads
+// on to the source's end. An `end_roll` of 0 is the table's end. Returns 1, or 0 where the texts
+// do not fit.
 std::int32_t dice_check_open_part(std::size_t seed_length, std::size_t count_length,
-                                  std::int32_t csv, std::uint32_t first_roll,
+                                  std::int32_t kind, std::uint32_t first_roll,
                                   std::uint32_t end_roll);
 
 // Takes the next `length` bytes of the source, which the caller has written at the start of the
@@ -210,13 +213,40 @@ std::int32_t dice_check_cut_short();
 // lines, 32 a last line without its line end.
 std::int32_t dice_check_layout();
 
-// The byte at which the row of roll `row_start` (a multiple of ten) starts in the program's text of
-// the table of the seed and count read as dice_table_open() reads them, with lines that end with
-// CR LF (`crlf` 1) and rows without their trailing blanks (`blanks_removed` 1), header included:
-// where a part of a text starts. 0 where the texts do not fit or the count is 0 or less.
-double dice_check_row_offset(std::size_t seed_length, std::size_t count_length,
-                             std::uint32_t row_start, std::int32_t crlf,
+// The byte of the source at which the table's rows start, after the header (and the dialogue's
+// prompts before it): known once the check has been fed that far.
+double dice_check_rows_offset();
+
+// The byte at which the row of roll `row_start` (rounded down to a multiple of ten) starts in the
+// program's text of a table whose rows start at byte `rows_offset` (dice_check_rows_offset()),
+// with lines that end with CR LF (`crlf` 1) and rows without their trailing blanks
+// (`blanks_removed` 1): where a part of a text starts.
+double dice_check_row_offset(double rows_offset, std::uint32_t row_start, std::int32_t crlf,
                              std::int32_t blanks_removed);
+
+// ---- A check in parts side by side: the parts' results added up ----
+// Each part's result, once its check is finished, is read out as a record of numbers
+// (dice_check_record()) and handed to the instance that adds them, which writes each into its
+// room (dice_check_parts_room()) and adds it, in the order of the parts' rolls. The sum is then
+// what dice_check_verdict() and the result's functions above give, as one check of the whole
+// source would have given it.
+
+// The number of numbers in a record.
+std::size_t dice_check_record_size();
+
+// The open check's result as a record; all 0 where none is open.
+const double* dice_check_record();
+
+// Room for one record, written by the caller before dice_check_parts_add().
+double* dice_check_parts_room();
+
+// Starts a sum of parts, with none added: ends the open check (and table, count, rolls or CSV).
+void dice_check_parts_start();
+
+// Adds the record in the room to the sum, as the part after those added (table/table_check.h's
+// add_check_part()), and returns the sum's status as dice_check_finish() does; 2 where no sum
+// was started.
+std::int32_t dice_check_parts_add();
 
 }  // extern "C"
 

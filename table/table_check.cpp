@@ -14,7 +14,7 @@ namespace {
 
 // The table's lines are made a group at a time, as the table's text and CSV are: five blocks of
 // words roll 156 rows.
-constexpr int kBlocksPerGroup = kTwoPairsPerRow;
+static_assert(kBlocksPerGroup == kTwoPairsPerRow, "a group rolls whole rows");
 constexpr int kRowsPerGroup = kTwoPairsPerBlock * kBlocksPerGroup / kTwoPairsPerRow;
 constexpr std::int64_t kRollsPerGroup = std::int64_t{kRowsPerGroup} * kPairsPerRow;
 static_assert(kTwoPairsPerBlock * kBlocksPerGroup % kTwoPairsPerRow == 0,
@@ -243,10 +243,12 @@ TableCheck::TableCheck(const CheckOptions& options)
   count_known_ = options.roll_count > 0;
   result_.table_rolls = count_known_ ? static_cast<std::int32_t>(count) : 0;
   const std::int64_t first = std::max<std::int64_t>(options.first_roll, 0);
-  const std::int64_t row_end = (options.end_roll + kPairsPerRow - 1) / kPairsPerRow * kPairsPerRow;
-  table_end_ = std::min(count, csv_ ? options.end_roll : row_end);
+  end_at(count);
   result_.first_roll = csv_ ? first : first / kPairsPerRow * kPairsPerRow;
   reached_roll_ = result_.first_roll;
+  // The lines before the part: the header's two (the CSV's first line) and a row (CSV: a line)
+  // for each roll (each ten rolls) before it.
+  lines_done_ = csv_ ? 1 + result_.first_roll : 2 + result_.first_roll / kPairsPerRow;
   state_ = State::kRows;
   if (result_.first_roll >= table_end_) {
     state_ = State::kEnded;
@@ -265,7 +267,7 @@ std::size_t TableCheck::feed(const char* bytes, std::size_t size) {
         settle_run(group_lines_);
         if (!next_group()) {
           in_run_ = false;
-          state_ = part_ ? State::kEnded : State::kPastTable;
+          state_ = ends_early_ ? State::kEnded : State::kPastTable;
         }
         continue;
       }
@@ -293,9 +295,11 @@ std::size_t TableCheck::feed(const char* bytes, std::size_t size) {
     line_too_long_ = line_too_long_ || kept < length;
     at = line_end != nullptr ? line_end + 1 : end;
     if (line_end != nullptr) {
+      line_end_offset_ = fed_ + static_cast<std::uint64_t>(at - bytes);
       take_line(true);
     }
   }
+  fed_ += static_cast<std::uint64_t>(at - bytes);
   return static_cast<std::size_t>(at - bytes);
 }
 
@@ -317,13 +321,14 @@ const TableCheckResult& TableCheck::finish() {
   }
   const bool stopped = result_.not_a_row != NotARow::kNone || result_.seed_needed;
   if (!stopped) {
-    if (csv_ && !count_known_ && !part_) {
+    if (csv_ && !count_known_ && !part_ && !ends_early_) {
       result_.table_rolls =
           reached_roll_ > 0 ? rounded_roll_count(static_cast<std::int32_t>(reached_roll_)) : 0;
     }
     // An excerpt ends where it likes; a text, a CSV and a part hold all their rolls.
     const bool whole = result_.kind != CheckedKind::kRows || part_;
-    const std::int64_t end = part_ || count_known_ ? table_end_ : result_.table_rolls;
+    const std::int64_t end =
+        part_ || ends_early_ || count_known_ ? table_end_ : result_.table_rolls;
     if (whole && reached_roll_ < end) {
       result_.cut_short = true;
       if (!event_seen_) {
@@ -443,8 +448,8 @@ void TableCheck::take_first_line(const char* text, std::size_t length, bool has_
   result_.seed_known = true;
   result_.seed = options_.seed;
   count_known_ = options_.roll_count > 0;
-  table_end_ = count_known_ ? rounded_roll_count(options_.roll_count) : kLargestRollCount;
-  result_.table_rolls = count_known_ ? static_cast<std::int32_t>(table_end_) : 0;
+  end_at(count_known_ ? rounded_roll_count(options_.roll_count) : kLargestRollCount);
+  result_.table_rolls = count_known_ ? rounded_roll_count(options_.roll_count) : 0;
   state_ = State::kRows;
   if (csv_) {
     // The CSV is the table's from its first roll.
@@ -474,10 +479,21 @@ void TableCheck::take_count_line(const char* text, std::size_t length) {
     note_fault(CheckFault::kCountNotMultipleOfTen, -1, count);
   }
   count_known_ = true;
-  table_end_ = rounded_roll_count(static_cast<std::int32_t>(count));
-  result_.table_rolls = static_cast<std::int32_t>(table_end_);
+  result_.table_rolls = rounded_roll_count(static_cast<std::int32_t>(count));
+  result_.rows_offset = line_end_offset_;
+  end_at(result_.table_rolls);
   state_ = State::kRows;
   expect_from(0);
+}
+
+void TableCheck::end_at(std::int64_t table_end) {
+  table_end_ = table_end;
+  if (options_.end_roll > 0) {
+    const std::int64_t row_end =
+        (options_.end_roll + kPairsPerRow - 1) / kPairsPerRow * kPairsPerRow;
+    table_end_ = std::min(table_end, csv_ ? options_.end_roll : row_end);
+  }
+  ends_early_ = table_end_ < table_end;
 }
 
 void TableCheck::take_row(const char* text, std::size_t length, bool has_line_end, bool crlf) {
@@ -550,8 +566,8 @@ void TableCheck::place_row(std::int64_t roll, const CheckPair* pairs, int count,
     compare_rolls(pairs, count, whole);
   } else if (roll >= table_end_) {
     // In a part, a row past its end is one of the next part's, and the rows before it are missing.
-    note_fault(part_ ? CheckFault::kMissing : CheckFault::kPastEnd, roll,
-               part_ ? expected : table_end_);
+    note_fault(ends_early_ ? CheckFault::kMissing : CheckFault::kPastEnd, roll,
+               ends_early_ ? expected : table_end_);
   } else if (roll > expected) {
     note_fault(CheckFault::kMissing, roll, expected);
     expect_from(roll);
@@ -564,7 +580,8 @@ void TableCheck::place_row(std::int64_t roll, const CheckPair* pairs, int count,
 }
 
 void TableCheck::compare_rolls(const CheckPair* pairs, int count, bool whole) {
-  const std::int64_t first_roll = group_roll_ + current_line_ * (csv_ ? 1 : kPairsPerRow);
+  const std::int64_t first_roll =
+      group_roll_ + std::int64_t{current_line_} * (csv_ ? 1 : kPairsPerRow);
   for (int i = 0; i < count; ++i) {
     const CheckPair file = pairs[i];
     const CheckPair table = table_pair(first_roll + i);
@@ -600,7 +617,7 @@ void TableCheck::compare_rolls(const CheckPair* pairs, int count, bool whole) {
   line_start_ = static_cast<std::size_t>(line_end + 1 - expected_);
   ++current_line_;
   if (current_line_ == group_lines_ && !next_group()) {
-    state_ = part_ ? State::kEnded : State::kPastTable;
+    state_ = ends_early_ ? State::kEnded : State::kPastTable;
     in_run_ = false;
   }
 }
@@ -692,13 +709,13 @@ bool TableCheck::next_group() {
       kRowsPerGroup, (table_end_ - group_roll_ + kPairsPerRow - 1) / kPairsPerRow));
   const int blocks = (rows * kTwoPairsPerRow + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock;
   for (int block = 0; block < blocks; ++block) {
-    roll_(two_pairs_ + block * kTwoPairsPerBlock);
+    roll_(two_pairs_ + static_cast<std::size_t>(block) * kTwoPairsPerBlock);
   }
   if (csv_) {
     CsvIndex index = csv_index_at(static_cast<std::int32_t>(group_roll_));
     made_length_ = write_csv_rows(made_.data(), two_pairs_, rows, index);
-    group_lines_ =
-        static_cast<int>(std::min<std::int64_t>(rows * kPairsPerRow, table_end_ - group_roll_));
+    group_lines_ = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t{rows} * kPairsPerRow, table_end_ - group_roll_));
   } else {
     RowLabel label = row_label_at(static_cast<std::int32_t>(group_roll_));
     made_length_ = write_rows(made_.data(), two_pairs_, rows, label);
@@ -822,19 +839,77 @@ CheckPair TableCheck::table_pair(std::int64_t roll) const {
   return {first, second, first + second};
 }
 
-std::uint64_t text_row_offset(std::uint32_t seed, std::int32_t roll_count, std::int32_t row_start,
-                              bool crlf, bool blanks_removed) {
-  const std::int32_t rounded = rounded_roll_count(roll_count);
-  const std::uint64_t header = roll_table_size(seed, roll_count) - roll_rows_size(0, rounded);
+std::uint64_t text_row_offset(std::uint64_t rows_offset, std::int32_t row_start, bool crlf,
+                              bool blanks_removed) {
   const auto rows = static_cast<std::uint64_t>(row_start / kPairsPerRow);
-  std::uint64_t offset = header + roll_rows_size(0, row_start);
+  std::uint64_t offset = rows_offset + roll_rows_size(0, row_start);
   if (crlf) {
-    offset += 2 + rows;
+    offset += rows;
   }
   if (blanks_removed) {
     offset -= 2 * rows;
   }
   return offset;
+}
+
+}  // namespace dice
+
+namespace dice {
+
+void add_check_part(TableCheckResult& whole, const TableCheckResult& part) {
+  if (whole.kind == CheckedKind::kNone && whole.not_a_row == NotARow::kNone && !whole.seed_needed) {
+    whole = part;
+    return;
+  }
+  if (whole.not_a_row != NotARow::kNone || whole.seed_needed) {
+    return;
+  }
+  if (whole.cut_short) {
+    // A part before this one ended before its rows did: the rows from there are missing, before
+    // this part's first row (on the line a whole table would have it on).
+    whole.cut_short = false;
+    if (whole.fault == CheckFault::kNone) {
+      whole.fault = CheckFault::kMissing;
+      whole.fault_line =
+          part.kind == CheckedKind::kCsv ? 2 + part.first_roll : 3 + part.first_roll / kPairsPerRow;
+      whole.fault_roll = part.first_roll;
+      whole.fault_other = whole.last_roll + 1;
+    }
+    ++whole.faults;
+  }
+  const bool event_before = whole.differs || whole.fault != CheckFault::kNone;
+  if (!event_before) {
+    whole.rolls_matching_before = whole.rolls_checked + part.rolls_matching_before;
+  }
+  whole.rolls_checked += part.rolls_checked;
+  whole.rolls_differing += part.rolls_differing;
+  whole.faults += part.faults;
+  if (!whole.differs && part.differs) {
+    whole.differs = true;
+    whole.difference_roll = part.difference_roll;
+    whole.difference_line = part.difference_line;
+    whole.file_pair = part.file_pair;
+    whole.table_pair = part.table_pair;
+  }
+  if (whole.fault == CheckFault::kNone && part.fault != CheckFault::kNone) {
+    whole.fault = part.fault;
+    whole.fault_line = part.fault_line;
+    whole.fault_roll = part.fault_roll;
+    whole.fault_other = part.fault_other;
+  }
+  whole.not_a_row = part.not_a_row;
+  whole.not_a_row_line = part.not_a_row_line;
+  whole.seed_needed = part.seed_needed;
+  whole.cut_short = part.cut_short;
+  whole.last_roll = part.last_roll;
+  CheckLayout& layout = whole.layout;
+  layout.crlf = layout.crlf || part.layout.crlf;
+  layout.lf = layout.lf || part.layout.lf;
+  layout.blanks_removed = layout.blanks_removed || part.layout.blanks_removed;
+  layout.dialogue = layout.dialogue || part.layout.dialogue;
+  layout.blank_lines = layout.blank_lines || part.layout.blank_lines;
+  layout.no_last_line_end = part.layout.no_last_line_end;
+  whole.matches = whole.matches && part.matches;
 }
 
 }  // namespace dice

@@ -84,33 +84,22 @@ struct CheckPair {
 // What the check found. Rolls and lines are counted as the row labels count rolls: from 0 for
 // rolls, from 1 for lines.
 struct TableCheckResult {
-  CheckedKind kind = CheckedKind::kNone;
-  // The seed checked against: from the header, or the one given.
-  bool seed_known = false;
-  std::uint32_t seed = 0;
-  // Where a seed was given for a text whose header names another: the seed given (the header's is
-  // checked against).
-  bool other_seed_given = false;
-  std::uint32_t seed_given = 0;
-  // The source has no header and no seed was given, so nothing could be compared.
-  bool seed_needed = false;
-  // The table's rounded number of rolls: from the header, or given; for a CSV or rows given
-  // without a count, none (0) until the end, where a CSV's is its rolls rounded up to a row.
-  std::int32_t table_rolls = 0;
-  // The first roll the source holds (0 but for an excerpt or a part), and the rolls it holds that
-  // were compared with the table's.
+  // The first roll the source holds (0 but for an excerpt or a part), the last (-1, or below the
+  // first, where it holds none), and the rolls it holds that were compared with the table's.
   std::int64_t first_roll = 0;
+  std::int64_t last_roll = -1;
   std::int64_t rolls_checked = 0;
   // The rolls that differ, and the rolls that matched before the first difference or fault.
   std::int64_t rolls_differing = 0;
   std::int64_t rolls_matching_before = 0;
-  // The first roll that differs: its line, the pair the file has, the pair the seed gives.
-  bool differs = false;
+  // The first roll that differs (where `differs`): the roll, its line, the pair the file has, the
+  // pair the seed gives.
   std::int64_t difference_roll = 0;
   std::int64_t difference_line = 0;
   CheckPair file_pair;
   CheckPair table_pair;
-  // The first fault in the order of the rows, and how many there are.
+  // The first fault in the order of the rows (its line, the roll its label names, the other roll
+  // it is named with), and how many there are.
   CheckFault fault = CheckFault::kNone;
   std::int64_t fault_line = 0;
   std::int64_t fault_roll = 0;
@@ -119,13 +108,29 @@ struct TableCheckResult {
   // The first line that is no part of a table; the check ends there.
   NotARow not_a_row = NotARow::kNone;
   std::int64_t not_a_row_line = 0;
-  // The source ends before the table does: after roll `last_roll` (-1: before any).
+  // The byte of the source at which the rows start, after the header (0 for a source without
+  // one), where the check has read that far: where text_row_offset() counts from.
+  std::uint64_t rows_offset = 0;
+  CheckedKind kind = CheckedKind::kNone;
+  // The seed checked against (where `seed_known`): from the header, or the one given.
+  std::uint32_t seed = 0;
+  // Where a seed was given for a text whose header names another (`other_seed_given`): the seed
+  // given (the header's is checked against).
+  std::uint32_t seed_given = 0;
+  // The table's rounded number of rolls: from the header, or given; for a CSV or rows given
+  // without a count, none (0) until the end, where a CSV's is its rolls rounded up to a row.
+  std::int32_t table_rolls = 0;
+  bool seed_known = false;
+  bool other_seed_given = false;
+  // The source has no header and no seed was given, so nothing could be compared.
+  bool seed_needed = false;
+  bool differs = false;
+  // The source ends before the table (or the part) does, after roll `last_roll`.
   bool cut_short = false;
-  std::int64_t last_roll = -1;
-  CheckLayout layout;
   // Every roll matches, in order, and the source holds the whole table (or, for an excerpt or a
   // part, every roll it holds): set by TableCheck::finish().
   bool matches = false;
+  CheckLayout layout;
 };
 
 // How a check is asked for.
@@ -135,18 +140,27 @@ struct CheckOptions {
   std::uint32_t seed = 0;
   // The number of rolls of the table, for a source without a header (0: not known).
   std::int32_t roll_count = 0;
-  // A part of a source, checked on its own from the generator jumped ahead to it: the source's
-  // bytes from the start of the row (CSV: the line) of roll `first_roll` up to the end of the one
-  // that holds roll `end_roll - 1`, with `kind` (kText and kRows alike: rows without a header, of
-  // the table of `seed` and `roll_count`). A part is what its first line may be; bytes after
-  // its last row are not taken (TableCheck::feed()). kNone: the whole source.
+  // A part of a source, checked on its own from the generator jumped ahead to it (parts side by
+  // side, each in a process or an instance of its own, whose results add_check_part() adds up):
+  // the source's bytes from the start of the row (CSV: the line) of roll `first_roll`, of
+  // `part_kind` (kText and kRows alike: rows without a header, of the table of `seed` and
+  // `roll_count`). Its lines are numbered as the whole source's are where it has the program's
+  // header (the CSV its first line) and a line a row (a roll). kNone: the source from its start.
   CheckedKind part_kind = CheckedKind::kNone;
   std::int64_t first_roll = 0;
+  // Where a part (or the source from its start, as the first part) ends: after the row (CSV: the
+  // line) that holds roll `end_roll - 1`. A part that ends before the table does takes no byte
+  // after its last row (TableCheck::feed()); one that ends with the table reads on, as the whole
+  // source is read, past its last row (the dialogue's closing line, rows past the end). 0: the
+  // table's end.
   std::int64_t end_roll = 0;
 };
 
 // The longest line that is read apart: longer than any row or header line, with room to spare.
 constexpr std::size_t kLongestCheckedLine = 160;
+
+// A group of blocks of generator words, as the table is made in: five blocks roll 156 rows.
+constexpr int kBlocksPerGroup = 5;
 
 // A check, fed the source a chunk at a time.
 class TableCheck {
@@ -189,6 +203,9 @@ class TableCheck {
   void note_fault(CheckFault fault, std::int64_t roll, std::int64_t other);
   void stop_at(NotARow reason);
   void need_seed();
+  // Makes the table's lines up to `table_end` (the table's rounded count), or to the part's end
+  // where that comes first.
+  void end_at(std::int64_t table_end);
   // The layout of a row read apart; the table's lines are laid out in it from the next one on.
   void take_layout(bool crlf, bool blanks_removed);
 
@@ -208,59 +225,69 @@ class TableCheck {
 
   CheckOptions options_;
   TableCheckResult result_;
-  State state_ = State::kFirstLine;
-  bool csv_ = false;
-  bool part_ = false;
-  // The line being read apart, up to kLongestCheckedLine bytes of it, and whether it had more.
-  char line_[kLongestCheckedLine];
-  std::size_t line_length_ = 0;
-  bool line_too_long_ = false;
   // The source's lines taken whole.
   std::int64_t lines_done_ = 0;
-  // Whether any line but blank ones was seen.
-  bool any_text_ = false;
+  // The bytes fed before the chunk being fed, and where in the source the line taken ends.
+  std::uint64_t fed_ = 0;
+  std::uint64_t line_end_offset_ = 0;
+  // The line being read apart: its length (up to kLongestCheckedLine bytes kept).
+  std::size_t line_length_ = 0;
 
   // The table: rolls are made up to table_end_ (the table's or the part's end, rounded up to a
   // row). A group is made at a time: it starts at group_roll_ and holds group_lines_ lines (a line
-  // per row, or in a CSV per roll), of which those from group_first_line_ on are laid out in
-  // expected_.
-  bool count_known_ = false;
+  // per row, or in a CSV per roll), laid out in expected_ from the group's line current_line_ on.
   std::int64_t table_end_ = 0;
-  bool expecting_ = false;  // whether the table's lines have started
   std::int64_t group_roll_ = 0;
   std::int64_t next_group_roll_ = 0;
-  int group_lines_ = 0;
-  int group_first_line_ = 0;
-  // The group's line that the source is at, and where its text starts in expected_.
-  int current_line_ = 0;
-  std::size_t line_start_ = 0;
+  // The roll after the last one compared, and the label (CSV: index) of the last row read.
+  std::int64_t reached_roll_ = 0;
+  std::int64_t previous_roll_ = -1;
   RollBlock roll_;
-  RowLabel label_{};
-  std::uint16_t two_pairs_[4 * kTwoPairsPerBlock + kTwoPairsWritten];  // five blocks' worth
   std::vector<char> made_;
   std::size_t made_length_ = 0;
   std::vector<char> laid_out_;
   const char* expected_ = nullptr;
   std::size_t expected_length_ = 0;
+  // Where the group's line current_line_ starts in expected_.
+  std::size_t line_start_ = 0;
   // While the source matches the table byte for byte (a run), where it stands in expected_.
-  bool in_run_ = false;
   std::size_t at_ = 0;
+  State state_ = State::kFirstLine;
+  int group_lines_ = 0;
+  // The group's line that the source is at.
+  int current_line_ = 0;
+  // The group's indices of two pairs (roll_block.h): five blocks' worth.
+  std::uint16_t two_pairs_[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
+  bool csv_ = false;
+  bool part_ = false;
+  bool count_known_ = false;
+  bool ends_early_ = false;  // a part that ends before the table does
+  bool expecting_ = false;   // whether the table's lines have started
+  bool in_run_ = false;
   // The layout the table's lines are laid out in.
   bool lay_crlf_ = false;
   bool lay_blanks_removed_ = false;
-  // The roll after the last one compared, and the label (CSV: index) of the last row read.
-  std::int64_t reached_roll_ = 0;
-  std::int64_t previous_roll_ = -1;
   // Whether a difference, a fault or a line that is no row was met: the rolls before the first
   // are those that matched before it.
   bool event_seen_ = false;
+  // Whether the line being read apart had more than line_ keeps.
+  bool line_too_long_ = false;
+  char line_[kLongestCheckedLine];
 };
 
-// The byte at which the row of `row_start` starts in the program's text of the table of `seed`
-// and `roll_count` rolls, laid out with CR LF line ends (`crlf`) and its rows' trailing blanks
-// removed (`blanks_removed`), header included: where a part of the text starts.
-std::uint64_t text_row_offset(std::uint32_t seed, std::int32_t roll_count, std::int32_t row_start,
-                              bool crlf, bool blanks_removed);
+// Adds the result of the part that follows the parts added into `whole` (or that starts the
+// source, into an empty `whole`), as one check of the source would have found them: the rolls
+// and faults counted; the first difference, fault and line that is no row the first part's that
+// has one; the end the last part's; the layout any part's. Parts after one that ended at a line
+// that is no row, or without a seed, add nothing.
+void add_check_part(TableCheckResult& whole, const TableCheckResult& part);
+
+// The byte at which the row of `row_start` (a multiple of ten) starts in the program's text of a
+// table whose rows start at byte `rows_offset` (TableCheckResult::rows_offset, after the header
+// and the dialogue's prompts), laid out with CR LF line ends (`crlf`) and its rows' trailing
+// blanks removed (`blanks_removed`): where a part of the text starts.
+std::uint64_t text_row_offset(std::uint64_t rows_offset, std::int32_t row_start, bool crlf,
+                              bool blanks_removed);
 
 }  // namespace dice
 

@@ -625,13 +625,15 @@ TEST(TableCheck, ChecksATableInParts) {
       std::string text = blanks_removed ? without_trailing_blanks(table) : table;
       text = crlf ? with_crlf(text) : text;
       text = with_die_changed(text, 61234);
+      // Where the rows start, as a check of the text's first bytes finds it.
+      const std::uint64_t rows_offset = check(text.substr(0, 4096), CheckOptions{}, 0).rows_offset;
       const std::int32_t bounds[] = {0, 10, 9990, 61230, 61240, 100010};
       std::int64_t checked = 0;
       for (std::size_t part = 0; part + 1 < std::size(bounds); ++part) {
         const auto begin = static_cast<std::size_t>(
-            text_row_offset(7, 100010, bounds[part], crlf, blanks_removed));
+            text_row_offset(rows_offset, bounds[part], crlf, blanks_removed));
         const auto end = static_cast<std::size_t>(
-            text_row_offset(7, 100010, bounds[part + 1], crlf, blanks_removed));
+            text_row_offset(rows_offset, bounds[part + 1], crlf, blanks_removed));
         ASSERT_LE(end, text.size());
         CheckOptions options = with_seed(7, 100010);
         options.part_kind = CheckedKind::kText;
@@ -659,17 +661,94 @@ TEST(TableCheck, ChecksATableInParts) {
   }
 }
 
-// The offset of a row is where its label starts in the text, in every layout.
+// Checks `text` (of seed 7's table of 100,010 rolls, laid out as `crlf` and `blanks_removed` say)
+// in parts that end at `bounds`, each on its own from the row's offset in the text: the first from
+// the text's start, which has the header, the last on past the table's last row. Returns the
+// parts' results added up.
+TableCheckResult check_in_parts(const std::string& text, const std::vector<std::int32_t>& bounds,
+                                bool crlf, bool blanks_removed) {
+  const std::uint64_t rows_offset = check(text.substr(0, 4096), CheckOptions{}, 0).rows_offset;
+  TableCheckResult whole;
+  for (std::size_t part = 0; part < bounds.size(); ++part) {
+    CheckOptions options = with_seed(7, 100010);
+    std::size_t begin = 0;
+    if (part > 0) {
+      options.part_kind = CheckedKind::kText;
+      options.first_roll = bounds[part - 1];
+      begin = static_cast<std::size_t>(
+          text_row_offset(rows_offset, bounds[part - 1], crlf, blanks_removed));
+    }
+    options.end_roll = bounds[part];
+    TableCheck checker(options);
+    if (begin < text.size()) {
+      // In odd chunks, each part up to the text's end: a part takes its own bytes alone.
+      const std::string rest = text.substr(begin);
+      for (std::size_t at = 0; at < rest.size(); at += 4093) {
+        const std::size_t length = std::min<std::size_t>(4093, rest.size() - at);
+        if (checker.feed(rest.data() + at, length) < length) {
+          break;
+        }
+      }
+    }
+    add_check_part(whole, checker.finish());
+  }
+  return whole;
+}
+
+// A table checked in parts and its parts' results added up give what one check of it gives: the
+// rolls, the first difference and its line, the layout, the dialogue's closing line after the last
+// part, a line that is no row in a part (the parts after it add nothing), a file cut short.
+TEST(TableCheck, AddsUpPartsAsOneCheck) {
+  const std::string table = table_text(7, 100010);
+  const std::vector<std::int32_t> bounds = {10, 9990, 40000, 61240, 100010};
+  const struct {
+    const char* name;
+    std::string text;
+    bool crlf;
+    bool blanks_removed;
+  } cases[] = {
+      {"the table", table, false, false},
+      {"two dice changed", with_die_changed(with_die_changed(table, 61234), 99999), false, false},
+      {"CR LF, no blanks, a die changed",
+       with_crlf(without_trailing_blanks(with_die_changed(table, 20000))), true, true},
+      {"dialogue", as_dialogue(table), false, false},
+      {"no row in the third part",
+       with_lines(table, [](auto& l) { l[2 + 1234].replace(2, 5, "hello"); }), false, false},
+      {"cut short", table.substr(0, table.size() - 1000), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(summary(check_in_parts(c.text, bounds, c.crlf, c.blanks_removed)),
+              summary(check(c.text, CheckOptions{}, 0)))
+        << c.name;
+  }
+  // A middle part's bytes that end before its rows do (here a row is missing in it, so the parts
+  // after start a row late): the rows are missing, and named as such.
+  const std::string missing = with_lines(table, [](auto& l) { l.erase(l.begin() + 2 + 3000); });
+  const TableCheckResult r = check_in_parts(missing, bounds, false, false);
+  EXPECT_FALSE(r.matches);
+  EXPECT_EQ(r.fault, CheckFault::kMissing);
+  EXPECT_EQ(r.fault_roll, 30010);
+  EXPECT_EQ(r.fault_other, 30000);
+}
+
+// The offset of a row is where its label starts in the text, in every layout, counted from where
+// a check found the rows to start.
 TEST(TableCheck, FindsTheOffsetOfARow) {
   const std::string table = table_text(4294967295u, 100010);
   for (const bool crlf : {false, true}) {
     for (const bool blanks_removed : {false, true}) {
       std::string text = blanks_removed ? without_trailing_blanks(table) : table;
       text = crlf ? with_crlf(text) : text;
+      // The rows start after the header, and after the dialogue's prompts before it.
+      const std::uint64_t rows_offset = check(text.substr(0, 100), CheckOptions{}, 0).rows_offset;
+      EXPECT_EQ(rows_offset, text.find("   0:"));
+      EXPECT_EQ(
+          check("Enter RNG Seed: Enter number of rolls: " + text.substr(0, 100), CheckOptions{}, 0)
+              .rows_offset,
+          39 + rows_offset);
       for (const std::int32_t row : {0, 10, 9990, 10000, 10010, 99990, 100000, 100010}) {
         const std::string label = row == 100010 ? "" : std::to_string(row) + ":";
-        const std::uint64_t offset =
-            text_row_offset(4294967295u, 100010, row, crlf, blanks_removed);
+        const std::uint64_t offset = text_row_offset(rows_offset, row, crlf, blanks_removed);
         if (label.empty()) {
           EXPECT_EQ(offset, text.size());
         } else {
