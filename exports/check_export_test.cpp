@@ -185,6 +185,11 @@ TEST(CheckExport, GivesTheLayoutAndTheLineThatIsNoRow) {
 TEST(CheckExport, ChecksATableInPartsAndAddsThemUp) {
   std::string table = table_text(9, 100010);
   table[table.find("\n66660:") + 1 + 8] = table[table.find("\n66660:") + 1 + 8] == '1' ? '2' : '1';
+  // And in the last part, which reads on to the end, the row of roll 70,000 again after that of
+  // 70,010.
+  const std::size_t row_70000 = table.find("\n70000:") + 1;
+  const std::string row = table.substr(row_70000, table.find('\n', row_70000) + 1 - row_70000);
+  table.insert(table.find("\n70020:") + 1, row);
   // Where the rows start, from a check of the first bytes, as a caller finds it.
   ASSERT_EQ(open_check("", ""), 1);
   feed(table.substr(0, 1000), 1000);
@@ -195,14 +200,17 @@ TEST(CheckExport, ChecksATableInPartsAndAddsThemUp) {
   for (std::size_t part = 0; part + 1 < std::size(bounds); ++part) {
     const auto begin = static_cast<std::size_t>(
         part == 0 ? 0 : dice_check_row_offset(rows_offset, bounds[part], 0, 0));
+    // The last part to the text's end.
     const auto end =
-        static_cast<std::size_t>(dice_check_row_offset(rows_offset, bounds[part + 1], 0, 0));
+        part + 2 == std::size(bounds)
+            ? table.size()
+            : static_cast<std::size_t>(dice_check_row_offset(rows_offset, bounds[part + 1], 0, 0));
     std::memcpy(dice_table_buffer(), "9100010", 7);
     ASSERT_EQ(dice_check_open_part(1, 6, part == 0 ? 0 : 1, bounds[part], bounds[part + 1]), 1);
     EXPECT_EQ(feed(table.substr(begin), 4093), end - begin) << part;
     EXPECT_EQ(dice_check_finish(), part == 2 ? 1 : 0) << part;
     EXPECT_EQ(dice_check_first_roll(), bounds[part]);
-    EXPECT_EQ(dice_check_rolls_checked(), bounds[part + 1] - bounds[part]);
+    EXPECT_EQ(dice_check_rolls_checked(), bounds[part + 1] - bounds[part]) << part;
     const double* record = dice_check_record();
     records.emplace_back(record, record + dice_check_record_size());
   }
@@ -221,6 +229,9 @@ TEST(CheckExport, ChecksATableInPartsAndAddsThemUp) {
   whole.feed(table.data(), table.size());
   const std::string one_check = dice::check_verdict(whole.finish());
   EXPECT_EQ(verdict(), one_check);
+  const double* fault = dice_check_fault();
+  EXPECT_EQ(std::vector<double>(fault, fault + 5),
+            (std::vector<double>{3, 3 + 7002, 70000, 70010, 1}));
   EXPECT_NE(one_check.find("Roll 66,660 differs"), std::string::npos) << one_check;
   // No sum started: nothing to add.
   ASSERT_EQ(open_check("", ""), 1);

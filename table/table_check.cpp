@@ -348,6 +348,7 @@ const TableCheckResult& TableCheck::finish() {
 }
 
 void TableCheck::take_line(bool has_line_end) {
+  ++lines_read_apart_;
   std::size_t length = line_length_;
   const bool too_long = line_too_long_;
   line_length_ = 0;
@@ -866,8 +867,8 @@ void add_check_part(TableCheckResult& whole, const TableCheckResult& part) {
   }
   if (whole.cut_short) {
     // A part before this one ended before its rows did: the rows from there are missing, before
-    // this part's first row (on the line a whole table would have it on).
-    whole.cut_short = false;
+    // this part's first row (on the line a whole table would have it on). Its end is this part's,
+    // below.
     if (whole.fault == CheckFault::kNone) {
       whole.fault = CheckFault::kMissing;
       whole.fault_line =

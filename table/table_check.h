@@ -181,6 +181,11 @@ class TableCheck {
   // Whether the check takes no more bytes.
   bool ended() const { return state_ == State::kEnded; }
 
+  // The lines read apart so far, rather than compared with the table's bytes as they came: the
+  // header's, and those that differ from the table's as it is laid out (the first row in a new
+  // layout among them). A measure of the work, for tests.
+  std::int64_t lines_read_apart() const { return lines_read_apart_; }
+
  private:
   enum class State {
     kFirstLine,  // the first line, which tells the kind
@@ -225,8 +230,9 @@ class TableCheck {
 
   CheckOptions options_;
   TableCheckResult result_;
-  // The source's lines taken whole.
+  // The source's lines taken whole, and those read apart.
   std::int64_t lines_done_ = 0;
+  std::int64_t lines_read_apart_ = 0;
   // The bytes fed before the chunk being fed, and where in the source the line taken ends.
   std::uint64_t fed_ = 0;
   std::uint64_t line_end_offset_ = 0;

@@ -174,6 +174,8 @@ TEST(TableCheck, FindsEveryKindOfSourceMatching) {
     bool seed_needed;
     CheckedKind kind;
     CheckLayout layout;
+    // Whether its rows can be laid out as the source has them, and compared as bytes.
+    bool as_bytes = true;
   };
   const auto layout = [](bool crlf, bool lf, bool blanks_removed, bool dialogue, bool blank_lines,
                          bool no_last_line_end) {
@@ -207,7 +209,7 @@ TEST(TableCheck, FindsEveryKindOfSourceMatching) {
          }
          return s;
        },
-       false, CheckedKind::kText, layout(false, false, true, false, false, false)},
+       false, CheckedKind::kText, layout(false, false, true, false, false, false), false},
       {"dialogue", [](const std::string& t, const std::string&) { return as_dialogue(t); }, false,
        CheckedKind::kText, layout(false, false, false, true, false, false)},
       {"dialogue with CR LF",
@@ -247,6 +249,15 @@ TEST(TableCheck, FindsEveryKindOfSourceMatching) {
       const TableCheckResult result = check_in_chunks(
           kind.source(text, csv), kind.seed_needed ? with_seed(table.seed) : CheckOptions{}, name);
       EXPECT_TRUE(result.matches) << name << ": " << summary(result);
+      // The rows are compared as bytes, laid out as the source's are: only the header's lines,
+      // the first row, the blank lines and the dialogue's closing line are read apart.
+      if (kind.as_bytes) {
+        const std::string source = kind.source(text, csv);
+        TableCheck checker(kind.seed_needed ? with_seed(table.seed) : CheckOptions{});
+        checker.feed(source.data(), source.size());
+        checker.finish();
+        EXPECT_LE(checker.lines_read_apart(), 5) << name;
+      }
       EXPECT_EQ(result.kind, kind.kind) << name;
       EXPECT_EQ(result.seed, table.seed) << name;
       EXPECT_EQ(result.rolls_checked, rounded) << name;
@@ -729,6 +740,8 @@ TEST(TableCheck, AddsUpPartsAsOneCheck) {
   EXPECT_EQ(r.fault, CheckFault::kMissing);
   EXPECT_EQ(r.fault_roll, 30010);
   EXPECT_EQ(r.fault_other, 30000);
+  EXPECT_FALSE(r.cut_short);
+  EXPECT_EQ(r.last_roll, 100009);
 }
 
 // The offset of a row is where its label starts in the text, in every layout, counted from where
