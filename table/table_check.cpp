@@ -784,18 +784,11 @@ void TableCheck::lay_out(int first_line) {
     expected_length_ = static_cast<std::size_t>(out - laid_out_.data());
     return;
   }
+  // CSV lines with LF alone: as made, each ends with CR LF.
   while (begin < end) {
     const auto* line_end =
         static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-    std::size_t length = static_cast<std::size_t>(line_end - begin);
-    // As made, a row ends with two blanks, and a CSV line with CR.
-    if (csv_ || lay_blanks_removed_) {
-      length -= csv_ ? 1 : 2;
-    }
-    out = std::copy_n(begin, length, out);
-    if (!csv_ && lay_crlf_) {
-      *out++ = '\r';
-    }
+    out = std::copy_n(begin, static_cast<std::size_t>(line_end - begin) - 1, out);
     *out++ = '\n';
     begin = line_end + 1;
   }
