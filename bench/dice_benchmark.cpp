@@ -145,8 +145,9 @@ void BM_CountRollsInSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_CountRollsInSteps);
 
-// A table of 10,000,000 rolls in memory (61 MB as text, 97 MB as CSV: more than the processor's
-// caches), as each kind of source: 0 the text, 1 with CR LF, 2 without trailing blanks, 3 the CSV.
+// A table of 10,000,000 rolls in memory (61 MB as text, about 150 MB as CSV: more than the
+// processor's caches), as each kind of source: 0 the text, 1 with CR LF, 2 without trailing blanks,
+// 3 the CSV.
 const std::string& source_in_memory(int kind) {
   static std::string sources[4];
   std::string& source = sources[kind];
