@@ -729,16 +729,24 @@ bool TableCheck::next_group() {
 
 void TableCheck::lay_out(int first_line) {
   // The made lines from `first_line` up to the group's last.
+  const char* const made_end = made_.data() + made_length_;
+  const auto next_line = [made_end](const char* line) {
+    return static_cast<const char*>(
+               std::memchr(line, '\n', static_cast<std::size_t>(made_end - line))) +
+           1;
+  };
   const char* begin = made_.data();
   for (int line = 0; line < first_line; ++line) {
-    begin = static_cast<const char*>(std::memchr(begin, '\n', made_length_)) + 1;
+    begin = next_line(begin);
   }
-  const char* end = made_.data() + made_length_;
+  // A CSV part may end inside a row of ten: its group is made whole and laid out to the part's
+  // end.
+  const char* end = made_end;
   if (csv_ && group_lines_ < kRowsPerGroup * kPairsPerRow &&
       group_roll_ + group_lines_ < next_group_roll_) {
     end = begin;
     for (int line = first_line; line < group_lines_; ++line) {
-      end = static_cast<const char*>(std::memchr(end, '\n', made_length_)) + 1;
+      end = next_line(end);
     }
   }
   current_line_ = first_line;

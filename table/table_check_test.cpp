@@ -744,6 +744,38 @@ TEST(TableCheck, AddsUpPartsAsOneCheck) {
   EXPECT_EQ(r.last_roll, 100009);
 }
 
+// A CSV in parts that start and end inside rows of ten, one with a sum changed: each part takes
+// its own lines alone, and the parts added up are the one check of the CSV.
+TEST(TableCheck, ChecksACsvInParts) {
+  std::string csv = csv_text(7, 1000);
+  const std::size_t line_700 = csv.find("\r\n700,") + 2;
+  const std::size_t sum_700 = csv.find('\r', line_700) - 1;
+  csv[sum_700] = csv[sum_700] == '9' ? '8' : static_cast<char>(csv[sum_700] + 1);
+  const std::int64_t bounds[] = {0, 503, 997, 1000};
+  TableCheckResult whole;
+  for (std::size_t part = 0; part + 1 < std::size(bounds); ++part) {
+    CheckOptions options = with_seed(7, 1000);
+    if (part > 0) {
+      options.part_kind = CheckedKind::kCsv;
+      options.first_roll = bounds[part];
+    }
+    options.end_roll = bounds[part + 1];
+    const std::size_t begin =
+        part == 0 ? 0 : csv.find("\r\n" + std::to_string(bounds[part]) + ",") + 2;
+    const std::size_t end = part + 2 == std::size(bounds)
+                                ? csv.size()
+                                : csv.find("\r\n" + std::to_string(bounds[part + 1]) + ",") + 2;
+    TableCheck checker(options);
+    EXPECT_EQ(checker.feed(csv.data() + begin, csv.size() - begin), end - begin) << part;
+    const TableCheckResult& r = checker.finish();
+    EXPECT_EQ(r.rolls_checked, bounds[part + 1] - bounds[part]) << part;
+    EXPECT_EQ(r.matches, part != 1) << part;
+    add_check_part(whole, r);
+  }
+  EXPECT_EQ(summary(whole), summary(check(csv, with_seed(7, 1000), 0)));
+  EXPECT_EQ(whole.difference_roll, 700);
+}
+
 // The offset of a row is where its label starts in the text, in every layout, counted from where
 // a check found the rows to start.
 TEST(TableCheck, FindsTheOffsetOfARow) {
