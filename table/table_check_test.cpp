@@ -588,6 +588,18 @@ TEST(TableCheck, FindsTheDifferencesOfACsv) {
   EXPECT_EQ(r.fault_line, 503);
   EXPECT_EQ(r.rolls_checked, 100010);
 
+  // Cut inside a two-digit sum, whose first digit alone would be a wrong sum: the roll is not
+  // there.
+  std::size_t two_digit_sum = csv.size();
+  for (const char* sum : {",10\r\n", ",11\r\n", ",12\r\n"}) {
+    two_digit_sum = std::min(two_digit_sum, csv.find(sum, line_of(99990).first));
+  }
+  ASSERT_LT(two_digit_sum, csv.size());
+  r = check_in_chunks(csv.substr(0, two_digit_sum + 2), with_seed(7, 100010), "cut inside a sum");
+  EXPECT_FALSE(r.differs);
+  EXPECT_TRUE(r.cut_short);
+  EXPECT_LT(r.last_roll, 100009);
+
   r = check_in_chunks(cut, with_seed(7), "cut");
   EXPECT_TRUE(r.cut_short);
   EXPECT_EQ(r.last_roll, 99994);
@@ -858,6 +870,11 @@ TEST(CheckVerdict, SaysWhatTheCheckFound) {
        {},
        "Line 7 holds the row of roll 50, where that of roll 40 comes next: rolls 40 to 49 are "
        "missing. Rolls 0 to 39 match before it."},
+      {"a row missing before a die changed",
+       with_lines(changed, [](auto& l) { l.erase(l.begin() + 2 + 4); }),
+       {},
+       "Line 7 holds the row of roll 50, where that of roll 40 comes next: rolls 40 to 49 are "
+       "missing. 1 of 100,000 rolls differs; rolls 0 to 39 match before it."},
       {"a row doubled",
        with_lines(table, [](auto& l) { l.insert(l.begin() + 2, l[2]); }),
        {},
