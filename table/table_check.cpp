@@ -7,6 +7,7 @@
 #include "random/mersenne_twister.h"
 #include "table/csv_rows.h"
 #include "table/roll_table.h"
+#include "table/row_label.h"
 #include "table/row_writer.h"
 
 namespace dice {

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "table/roll_block.h"
-#include "table/row_label.h"
 
 namespace dice {
 
@@ -56,7 +55,7 @@ enum class NotARow {
   kTooLong,    // the line is longer than any row
   kNoLabel,    // the line does not start with a row label
   kNotPairs,   // after its label, the line does not hold ten pairs of dice
-  kBadHeader,  // the header's second line is not "Number of rolls = " and a count of rolls
+  kBadHeader,  // a line of the header is not "RNG Seed = " or "Number of rolls = " and a number
   kNotCsv,     // the line is not a CSV line of a roll: its index, the two dice and their sum
 };
 
@@ -175,7 +174,8 @@ class TableCheck {
   // Ends the source, and returns the result.
   const TableCheckResult& finish();
 
-  // The result so far: its counts are brought up to date by finish().
+  // The result so far: the kind, the seed, the table's rolls, the layout and where the rows start
+  // as soon as the lines that tell them are fed; the counts are brought up to date by finish().
   const TableCheckResult& result() const { return result_; }
 
   // Whether the check takes no more bytes.
@@ -200,11 +200,11 @@ class TableCheck {
   void take_count_line(const char* text, std::size_t length);
   void take_row(const char* text, std::size_t length, bool has_line_end, bool crlf);
   void take_csv_line(const char* text, std::size_t length, bool has_line_end, bool crlf);
-  void take_other_line(const char* text, std::size_t length);
   // Where the file's row (CSV: line) of roll `roll`, read apart, goes: compared with the table's
-  // where it is the one expected, and otherwise a fault. `pairs` are its `count` rolls.
-  void place_row(std::int64_t roll, const CheckPair* pairs, int count, bool has_line_end);
-  void compare_rolls(const CheckPair* pairs, int count, bool has_line_end);
+  // where it is the one expected, and otherwise a fault. `pairs` are its `count` rolls; a row
+  // that is not `whole` (the start of a row, where the source ends) is not gone past.
+  void place_row(std::int64_t roll, const CheckPair* pairs, int count, bool whole);
+  void compare_rolls(const CheckPair* pairs, int count, bool whole);
   void note_fault(CheckFault fault, std::int64_t roll, std::int64_t other);
   void stop_at(NotARow reason);
   void need_seed();
