@@ -1,20 +1,25 @@
 // Micro-benchmarks: drawing words from the generator, jumping it ahead, writing rows of the table,
-// and counting its rolls.
+// counting its rolls, and checking a table against its seed.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "random/jump_ahead.h"
 #include "random/mersenne_twister.h"
 #include "streams/table_output.h"
+#include "table/csv_rows.h"
 #include "table/roll_counts.h"
 #include "table/roll_table.h"
 #include "table/roll_table_internal.h"
+#include "table/table_check.h"
 
 namespace dice {
 namespace {
@@ -139,6 +144,96 @@ void BM_CountRollsInSteps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rolls);
 }
 BENCHMARK(BM_CountRollsInSteps);
+
+// A table of 10,000,000 rolls in memory (61 MB as text, about 150 MB as CSV: more than the
+// processor's caches), as each kind of source: 0 the text, 1 with CR LF, 2 without trailing blanks,
+// 3 the CSV.
+const std::string& source_in_memory(int kind) {
+  static std::string sources[4];
+  std::string& source = sources[kind];
+  if (source.empty()) {
+    constexpr std::int32_t kRolls = 10000000;
+    std::vector<char> buffer(std::size_t{1} << 18);
+    if (kind == 3) {
+      CsvTableParts parts(5489, kRolls);
+      while (!parts.done()) {
+        source.append(buffer.data(), parts.next_part(buffer.data(), buffer.size()));
+      }
+    } else {
+      RollTableParts parts(5489, kRolls);
+      std::string text;
+      while (!parts.done()) {
+        text.append(buffer.data(), parts.next_part(buffer.data(), buffer.size()));
+      }
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        std::size_t length = end - at;
+        if (kind == 2 && text[end - 1] == ' ') {
+          length -= 2;
+        }
+        source.append(text, at, length);
+        source += kind == 1 ? "\r\n" : "\n";
+        at = end + 1;
+      }
+    }
+  }
+  return source;
+}
+
+// Checking that table against its seed, fed in chunks of the argument's size (64 KiB, Node's
+// default for a file's stream; 256 KiB, the exports' buffer), each first copied into a buffer as
+// a caller of the exports copies it: bytes per second.
+void BM_CheckTable(benchmark::State& state) {
+  const std::string& source = source_in_memory(static_cast<int>(state.range(0)));
+  const auto chunk = static_cast<std::size_t>(state.range(1));
+  std::vector<char> buffer(chunk);
+  CheckOptions options;
+  options.seed_given = true;
+  options.seed = 5489;
+  for (auto _ : state) {
+    TableCheck check(options);
+    for (std::size_t at = 0; at < source.size(); at += chunk) {
+      const std::size_t length = std::min(chunk, source.size() - at);
+      std::memcpy(buffer.data(), source.data() + at, length);
+      check.feed(buffer.data(), length);
+    }
+    if (!check.finish().matches) {
+      state.SkipWithError("the table does not match");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK(BM_CheckTable)
+    ->ArgsProduct({{0, 1, 2, 3}, {1 << 16, 1 << 18}})
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: the same bytes read through in the same chunks, copied into the buffer and their
+// lines found with memchr, and nothing more.
+void BM_ReadThroughTable(benchmark::State& state) {
+  const std::string& source = source_in_memory(static_cast<int>(state.range(0)));
+  const auto chunk = static_cast<std::size_t>(state.range(1));
+  std::vector<char> buffer(chunk);
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < source.size(); at += chunk) {
+      const std::size_t length = std::min(chunk, source.size() - at);
+      std::memcpy(buffer.data(), source.data() + at, length);
+      const char* const end = buffer.data() + length;
+      for (const char* line = buffer.data();
+           (line = static_cast<const char*>(
+                std::memchr(line, '\n', static_cast<std::size_t>(end - line)))) != nullptr;
+           ++line) {
+        ++lines;
+      }
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK(BM_ReadThroughTable)
+    ->ArgsProduct({{0, 1, 2, 3}, {1 << 16, 1 << 18}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dice

@@ -8,10 +8,12 @@
 #include <type_traits>
 
 #include "program/number_reader.h"
+#include "table/check_verdict.h"
 #include "table/csv_rows.h"
 #include "table/roll_bytes.h"
 #include "table/roll_counts.h"
 #include "table/roll_table.h"
+#include "table/table_check.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ dice::RollCounts counts;
 bool counting = false;
 // The open CSV.
 std::optional<dice::CsvTableParts> csv;
+// The open check, and the sum of a check's parts (dice_check_parts_start()).
+std::optional<dice::TableCheck> check;
+std::optional<dice::TableCheckResult> parts_sum;
 
 // The number in `length` bytes of the buffer from `first`, read as the program reads an argument.
 template <typename Number>
@@ -58,6 +63,8 @@ void close_all() {
   close_rolls();
   table.reset();
   csv.reset();
+  check.reset();
+  parts_sum.reset();
   counting = false;
   counts.counted = 0;
   std::fill(std::begin(counts.pairs), std::end(counts.pairs), 0u);
@@ -242,4 +249,286 @@ double dice_added_pairs_chi_square() {
 
 double dice_added_pairs_p_value() {
   return dice::chi_square_p_value(dice::pairs_chi_square(added_pairs));
+}
+
+// ---- Checking a table ----
+
+namespace {
+
+// The result of the open check, or the sum of parts, or an empty one where neither is open.
+const dice::TableCheckResult& check_result() {
+  static const dice::TableCheckResult none;
+  return check ? check->result() : parts_sum ? *parts_sum : none;
+}
+
+// The status of a result, as a command exits with it.
+std::int32_t check_status(const dice::TableCheckResult& result) {
+  if (result.matches) {
+    return 0;
+  }
+  return result.kind == dice::CheckedKind::kNone || result.seed_needed ? 2 : 1;
+}
+
+// The options for the texts: the seed and the count, where each is given.
+dice::CheckOptions check_options(std::size_t seed_length, std::size_t count_length) {
+  dice::CheckOptions options;
+  options.seed_given = seed_length > 0;
+  options.seed = read_argument<std::uint32_t>(0, seed_length);
+  options.roll_count =
+      count_length > 0 ? read_argument<std::int32_t>(seed_length, count_length) : 0;
+  return options;
+}
+
+// Numbers of the result, for dice_check_difference(), dice_check_fault() and
+// dice_check_not_a_row().
+double difference[7];
+double fault[5];
+double not_a_row[2];
+
+}  // namespace
+
+std::int32_t dice_check_open(std::size_t seed_length, std::size_t count_length) {
+  close_all();
+  if (!texts_fit(seed_length, count_length)) {
+    return 0;
+  }
+  check.emplace(check_options(seed_length, count_length));
+  return 1;
+}
+
+std::int32_t dice_check_open_part(std::size_t seed_length, std::size_t count_length,
+                                  std::int32_t kind, std::uint32_t first_roll,
+                                  std::uint32_t end_roll) {
+  close_all();
+  if (!texts_fit(seed_length, count_length)) {
+    return 0;
+  }
+  dice::CheckOptions options = check_options(seed_length, count_length);
+  if (kind != 0) {
+    options.part_kind = kind == 2 ? dice::CheckedKind::kCsv : dice::CheckedKind::kRows;
+    options.first_roll = first_roll;
+  }
+  options.end_roll = end_roll;
+  check.emplace(options);
+  return 1;
+}
+
+std::size_t dice_check_feed(std::size_t length) {
+  return check ? check->feed(buffer, std::min(length, sizeof buffer)) : 0;
+}
+
+std::int32_t dice_check_finish() {
+  if (!check) {
+    return 2;
+  }
+  return check_status(check->finish());
+}
+
+std::size_t dice_check_verdict() {
+  if (!check && !parts_sum) {
+    return 0;
+  }
+  const std::string verdict = dice::check_verdict(check_result());
+  const std::size_t length = std::min(verdict.size(), sizeof buffer);
+  std::copy_n(verdict.data(), length, buffer);
+  return length;
+}
+
+std::int32_t dice_check_kind() {
+  return static_cast<std::int32_t>(check_result().kind);
+}
+
+std::int32_t dice_check_matches() {
+  return check_result().matches ? 1 : 0;
+}
+
+std::int32_t dice_check_seed_needed() {
+  return check_result().seed_needed ? 1 : 0;
+}
+
+double dice_check_seed() {
+  return check_result().seed_known ? static_cast<double>(check_result().seed) : -1.0;
+}
+
+double dice_check_table_rolls() {
+  return check_result().table_rolls;
+}
+
+double dice_check_first_roll() {
+  return static_cast<double>(check_result().first_roll);
+}
+
+double dice_check_last_roll() {
+  return static_cast<double>(check_result().last_roll);
+}
+
+double dice_check_rolls_checked() {
+  return static_cast<double>(check_result().rolls_checked);
+}
+
+double dice_check_rolls_differing() {
+  return static_cast<double>(check_result().rolls_differing);
+}
+
+double dice_check_rolls_matching_before() {
+  return static_cast<double>(check_result().rolls_matching_before);
+}
+
+const double* dice_check_difference() {
+  const dice::TableCheckResult& result = check_result();
+  const double values[] = {result.differs ? static_cast<double>(result.difference_line) : 0,
+                           static_cast<double>(result.difference_roll),
+                           static_cast<double>(result.file_pair.first),
+                           static_cast<double>(result.file_pair.second),
+                           static_cast<double>(result.file_pair.sum),
+                           static_cast<double>(result.table_pair.first),
+                           static_cast<double>(result.table_pair.second)};
+  std::copy(std::begin(values), std::end(values), difference);
+  return difference;
+}
+
+const double* dice_check_fault() {
+  const dice::TableCheckResult& result = check_result();
+  const double values[] = {
+      static_cast<double>(result.fault), static_cast<double>(result.fault_line),
+      static_cast<double>(result.fault_roll), static_cast<double>(result.fault_other),
+      static_cast<double>(result.faults)};
+  std::copy(std::begin(values), std::end(values), fault);
+  return fault;
+}
+
+const double* dice_check_not_a_row() {
+  const dice::TableCheckResult& result = check_result();
+  not_a_row[0] = static_cast<double>(result.not_a_row);
+  not_a_row[1] = static_cast<double>(result.not_a_row_line);
+  return not_a_row;
+}
+
+std::int32_t dice_check_cut_short() {
+  return check_result().cut_short ? 1 : 0;
+}
+
+std::int32_t dice_check_layout() {
+  const dice::CheckLayout& layout = check_result().layout;
+  return (layout.crlf ? 1 : 0) | (layout.lf ? 2 : 0) | (layout.blanks_removed ? 4 : 0) |
+         (layout.dialogue ? 8 : 0) | (layout.blank_lines ? 16 : 0) |
+         (layout.no_last_line_end ? 32 : 0);
+}
+
+double dice_check_rows_offset() {
+  return static_cast<double>(check_result().rows_offset);
+}
+
+double dice_check_row_offset(double rows_offset, std::uint32_t row_start, std::int32_t crlf,
+                             std::int32_t blanks_removed) {
+  const auto row = static_cast<std::int32_t>(
+      std::min<std::uint32_t>(row_start, static_cast<std::uint32_t>(dice::kLargestRollCount)) / 10 *
+      10);
+  return static_cast<double>(dice::text_row_offset(
+      static_cast<std::uint64_t>(std::max(rows_offset, 0.0)), row, crlf != 0, blanks_removed != 0));
+}
+
+// ---- A check in parts side by side ----
+
+namespace {
+
+// Calls `visit` on every field of `result`, in the order of a record.
+template <typename Result, typename Visit>
+constexpr void visit_fields(Result& result, Visit visit) {
+  visit(result.first_roll);
+  visit(result.last_roll);
+  visit(result.rolls_checked);
+  visit(result.rolls_differing);
+  visit(result.rolls_matching_before);
+  visit(result.difference_roll);
+  visit(result.difference_line);
+  visit(result.file_pair.first);
+  visit(result.file_pair.second);
+  visit(result.file_pair.sum);
+  visit(result.table_pair.first);
+  visit(result.table_pair.second);
+  visit(result.table_pair.sum);
+  visit(result.fault);
+  visit(result.fault_line);
+  visit(result.fault_roll);
+  visit(result.fault_other);
+  visit(result.faults);
+  visit(result.not_a_row);
+  visit(result.not_a_row_line);
+  visit(result.rows_offset);
+  visit(result.kind);
+  visit(result.seed);
+  visit(result.seed_given);
+  visit(result.table_rolls);
+  visit(result.seed_known);
+  visit(result.other_seed_given);
+  visit(result.seed_needed);
+  visit(result.differs);
+  visit(result.cut_short);
+  visit(result.matches);
+  visit(result.layout.crlf);
+  visit(result.layout.lf);
+  visit(result.layout.blanks_removed);
+  visit(result.layout.dialogue);
+  visit(result.layout.blank_lines);
+  visit(result.layout.no_last_line_end);
+}
+
+constexpr std::size_t kRecordSize = [] {
+  std::size_t size = 0;
+  dice::TableCheckResult result;
+  visit_fields(result, [&](const auto&) { ++size; });
+  return size;
+}();
+
+double record[kRecordSize];
+double parts_room[kRecordSize];
+
+}  // namespace
+
+std::size_t dice_check_record_size() {
+  return kRecordSize;
+}
+
+const double* dice_check_record() {
+  std::size_t at = 0;
+  visit_fields(check_result(), [&](const auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    if constexpr (std::is_enum_v<Field>) {
+      record[at++] = static_cast<double>(static_cast<std::underlying_type_t<Field>>(field));
+    } else {
+      record[at++] = static_cast<double>(field);
+    }
+  });
+  return record;
+}
+
+double* dice_check_parts_room() {
+  return parts_room;
+}
+
+void dice_check_parts_start() {
+  close_all();
+  parts_sum.emplace();
+}
+
+std::int32_t dice_check_parts_add() {
+  if (!parts_sum) {
+    return 2;
+  }
+  dice::TableCheckResult part;
+  std::size_t at = 0;
+  visit_fields(part, [&](auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    const double value = parts_room[at++];
+    if constexpr (std::is_enum_v<Field>) {
+      field = static_cast<Field>(static_cast<std::underlying_type_t<Field>>(value));
+    } else if constexpr (std::is_same_v<Field, bool>) {
+      field = value != 0;
+    } else {
+      field = static_cast<Field>(value);
+    }
+  });
+  dice::add_check_part(*parts_sum, part);
+  return check_status(*parts_sum);
 }

@@ -138,6 +138,124 @@ double dice_added_pairs_chi_square();
 // That statistic's p-value, with 10 degrees of freedom.
 double dice_added_pairs_p_value();
 
+// ---- Checking a table (table/table_check.h) ----
+// Whether a source's rolls are those its seed gives: the program's text (its header names the
+// seed and the count), the CSV, or rows alone with their labels (both with the seed given). The
+// source is fed a part at a time through the buffer, so any size takes the same memory. One check
+// at a time, with the table's generator too: opening a check ends the open table, count, rolls or
+// CSV, and opening any of those ends the check.
+
+// Opens a check of a whole source. The seed, for a source without a header, is read from the
+// `seed_length` bytes at the start of the buffer and the table's number of rolls from the
+// `count_length` bytes after them, as dice_table_open() reads them; a length of 0 gives none
+// (a CSV's count is then its rolls rounded up to a row, and an excerpt's is not known). Returns 1,
+// or 0 where the texts do not fit in the buffer (no check is open).
+std::int32_t dice_check_open(std::size_t seed_length, std::size_t count_length);
+
+// Opens a check of a part of a source, checked on its own from the generator jumped ahead to it
+// (parts side by side, an instance each, whose results are added below), of the table of the seed
+// and count read as dice_check_open() reads them: `kind` 0, the first part, is the source from its
+// start (a text's header, or a CSV's first line) up to the end of the row (CSV: line) that holds
+// roll `end_roll - 1`; 1 and 2 are the rows of a text and the lines of a CSV from the start of
+// the row (line) of roll `first_roll` up to there (dice_check_row_offset() says where a part of a
+// text starts). A part that ends before the table takes no byte after its rows; the last reads
+// on to the source's end. An `end_roll` of 0 is the table's end. Returns 1, or 0 where the texts
+// do not fit.
+std::int32_t dice_check_open_part(std::size_t seed_length, std::size_t count_length,
+                                  std::int32_t kind, std::uint32_t first_roll,
+                                  std::uint32_t end_roll);
+
+// Takes the next `length` bytes of the source, which the caller has written at the start of the
+// buffer; a chunk may end anywhere, even inside a line. Returns how many it took: all of them, but
+// for a part whose rows end inside them, or a check that has ended (at a line that is no part of a
+// table, or without the seed it needs); 0 where no check is open.
+std::size_t dice_check_feed(std::size_t length);
+
+// Ends the source, and returns the check's status, as a command exits: 0 where every roll
+// matches, 1 where any differs (a roll, a row out of place, a file cut short), 2 where the source
+// is not a table, or has no header and no seed was given. 2 also where no check is open.
+std::int32_t dice_check_finish();
+
+// Writes the verdict, in the words of table/check_verdict.h, into the buffer (UTF-8, with no end
+// mark), and returns its length; 0 where no check is open. After dice_check_finish().
+std::size_t dice_check_verdict();
+
+// The check's result (table/table_check.h's TableCheckResult), after dice_check_finish(); all 0
+// where no check is open. Rolls are counted from 0, lines from 1. Numbers are doubles, exact for
+// every count a table has.
+// What the source was found to be: 0 nothing of a table, 1 the program's text, 2 CSV, 3 rows.
+std::int32_t dice_check_kind();
+// 1 where every roll matches, in order, and the source holds them all.
+std::int32_t dice_check_matches();
+// 1 where the source has no header and no seed was given.
+std::int32_t dice_check_seed_needed();
+// The seed checked against (the header's, or the one given); -1 where none.
+double dice_check_seed();
+// The table's rounded number of rolls (0 where not known).
+double dice_check_table_rolls();
+// The first and the last roll that the source holds (last below first where it holds none).
+double dice_check_first_roll();
+double dice_check_last_roll();
+// The rolls compared, those that differ, and those that matched before the first difference
+// or fault.
+double dice_check_rolls_checked();
+double dice_check_rolls_differing();
+double dice_check_rolls_matching_before();
+// The first roll that differs, as 7 numbers: its line (0 where no roll differs), the roll, the
+// file's first die, second die and sum (the CSV's, else 0), the seed's first die, second die.
+const double* dice_check_difference();
+// The first fault in the order of the rows, as 5 numbers: its kind (0 none, 1 rows missing, 2 a
+// row doubled, 3 a row out of order, 4 a row past the table's end, 5 a header's count not a
+// multiple of ten, 6 a label not a multiple of ten), its line, the roll its label names, the
+// other roll it is named with (the first missing, the row before it, the table's rolls, the
+// header's count), and how many faults there are.
+const double* dice_check_fault();
+// The first line that is no part of a table, where the check ended, as 2 numbers: why (0 none,
+// 1 the file is empty, 2 bytes that are no text, 3 longer than any row, 4 no row label, 5 not ten
+// pairs, 6 not a header line, 7 not a CSV line), and its line.
+const double* dice_check_not_a_row();
+// 1 where the source ends before the table (or the part) does.
+std::int32_t dice_check_cut_short();
+// The layout, where it is not the program's, as bits: 1 lines that end with CR LF, 2 CSV lines
+// that end with LF alone, 4 rows without their trailing blanks, 8 the dialogue's lines, 16 blank
+// lines, 32 a last line without its line end.
+std::int32_t dice_check_layout();
+
+// The byte of the source at which the table's rows start, after the header (and the dialogue's
+// prompts before it): known once the check has been fed that far.
+double dice_check_rows_offset();
+
+// The byte at which the row of roll `row_start` (rounded down to a multiple of ten) starts in the
+// program's text of a table whose rows start at byte `rows_offset` (dice_check_rows_offset()),
+// with lines that end with CR LF (`crlf` 1) and rows without their trailing blanks
+// (`blanks_removed` 1): where a part of a text starts.
+double dice_check_row_offset(double rows_offset, std::uint32_t row_start, std::int32_t crlf,
+                             std::int32_t blanks_removed);
+
+// ---- A check in parts side by side: the parts' results added up ----
+// Each part's result, once its check is finished, is read out as a record of numbers
+// (dice_check_record()) and handed to the instance that adds them, which writes each into its
+// room (dice_check_parts_room()) and adds it, in the order of the parts' rolls. The sum is then
+// what dice_check_verdict() and the result's functions above give, as one check of the whole
+// source would have given it.
+
+// The number of numbers in a record.
+std::size_t dice_check_record_size();
+
+// The open check's result as a record; all 0 where none is open.
+const double* dice_check_record();
+
+// Room for one record, written by the caller before dice_check_parts_add().
+double* dice_check_parts_room();
+
+// Starts a sum of parts, with none added: ends the open check (and table, count, rolls or CSV).
+void dice_check_parts_start();
+
+// Adds the record in the room to the sum, as the part after those added (table/table_check.h's
+// add_check_part()), and returns the sum's status as dice_check_finish() does; 2 where no sum
+// was started.
+std::int32_t dice_check_parts_add();
+
 }  // extern "C"
 
 #endif  // DICE_TABLE_EXPORT_H_

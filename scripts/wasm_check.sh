@@ -49,6 +49,21 @@ if [ -n "$leaked" ]; then
   exit 1
 fi
 echo "ok   built build-wasi/dice.wasm and dice_table.wasm, with the WASI sysroot's headers alone"
+# Every function that exports/table_export.h declares is exported by dice_table.wasm: each is
+# listed for the linker by hand (CMakeLists.txt), and one left out would be missing only there.
+# shellcheck disable=SC2016 # JavaScript, with its own template strings
+node -e '
+  const fs = require("fs");
+  const module = new WebAssembly.Module(fs.readFileSync("build-wasi/dice_table.wasm"));
+  const exported = new Set(WebAssembly.Module.exports(module).map((entry) => entry.name));
+  const declared = [...fs.readFileSync("exports/table_export.h", "utf8").matchAll(/\b(dice_\w+)\(/g)];
+  const missing = [...new Set(declared.map((match) => match[1]))].filter((name) => !exported.has(name));
+  if (missing.length > 0) {
+    console.error(`dice_table.wasm does not export: ${missing.join(", ")}`);
+    process.exit(1);
+  }
+  console.log(`ok   dice_table.wasm exports all ${new Set(declared.map((match) => match[1])).size} functions of exports/table_export.h`);
+'
 
 # The unit tests, under Node, on the path for WebAssembly's vectors and the portable one, but the
 # slow one.
