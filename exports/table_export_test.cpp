@@ -560,6 +560,31 @@ std::string count_rest() {
   return counts_text(counted, dice_counts_pairs());
 }
 
+// Feeds `source` to the open check through the buffer, a buffer at a time; returns whether it
+// took every byte.
+bool feed_check(const std::string& source) {
+  for (std::size_t at = 0; at < source.size();) {
+    const std::size_t length = std::min(source.size() - at, dice_table_buffer_size());
+    std::memcpy(dice_table_buffer(), source.data() + at, length);
+    if (dice_check_feed(length) != length) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// The open check's verdict on the table of seed 4 and 150,010 rolls (the texts the tests open a
+// second thing for), fed to it whole; nothing where no check takes it.
+std::string check_rest() {
+  if (!feed_check(reference_table(4, 150010))) {
+    return "";
+  }
+  dice_check_finish();
+  const std::size_t length = dice_check_verdict();
+  return std::string(dice_table_buffer(), length);
+}
+
 // What the functions can have open, one at a time, each for the texts "seed" and "roll count"
 // given: how to open it, what it then gives in all (found here without the functions: from the
 // reference table, or from the table's own code for the CSV), how to take a part of it, and how
@@ -662,6 +687,32 @@ const std::vector<Opened>& all_opened() {
              printed_dice(seed, roll_count, kFirstRoll).substr(0, 2 * (kEndRoll - kFirstRoll)));
        },
        [] { dice_counts_step(1000); }, count_rest},
+      {"dice_check_open", "dice_check_feed",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_check_open(s, c));
+         });
+       },
+       [](std::uint32_t, std::int32_t) { return std::int64_t{1}; },
+       [](std::uint32_t seed, std::int32_t roll_count) {
+         const std::string thousands = std::to_string(roll_count % 1000 + 1000).substr(1);
+         return "This is the table of seed " + std::to_string(seed) + " and " +
+                std::to_string(roll_count / 1000) + "," + thousands + " rolls: every roll matches.";
+       },
+       [] { feed_check(reference_table(4, 150010).substr(0, 1000)); }, check_rest},
+      {"dice_check_open_part", "dice_check_feed",
+       [](const std::string& seed, const std::string& roll_count) {
+         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return static_cast<std::int64_t>(dice_check_open_part(s, c, 0, 0, 0));
+         });
+       },
+       [](std::uint32_t, std::int32_t) { return std::int64_t{1}; },
+       [](std::uint32_t seed, std::int32_t roll_count) {
+         const std::string thousands = std::to_string(roll_count % 1000 + 1000).substr(1);
+         return "This is the table of seed " + std::to_string(seed) + " and " +
+                std::to_string(roll_count / 1000) + "," + thousands + " rolls: every roll matches.";
+       },
+       [] { feed_check(reference_table(4, 150010).substr(0, 1000)); }, check_rest},
   };
   return kinds;
 }
