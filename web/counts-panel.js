@@ -21,8 +21,9 @@ function addedPairs(partPairs) {
 }
 
 // The most workers a count starts. Each holds an instance of the table's module (a reserve of
-// address space that the browser limits: 131 workers at once failed in Chromium), and more stop
-// paying well before that: the count of the largest table took 0.X s with N workers and ... (bench/web_counts.sh,
+// address space that the browser limits: 128 at once failed in Chromium), and more stop paying
+// well before that: 16 leave about 0.2 s of the largest table's count to each, near what a
+// worker takes to start, and past the processors there are more only cost (bench/web_counts.sh,
 // bench/README.md).
 export const maxCountWorkers = 16;
 
