@@ -212,6 +212,25 @@ for (const name of browsersTested) {
             `${kind}: the storage line during the download`,
           );
           assert.equal(await page.evaluate(() => document.activeElement.id), 'cancel', `${kind}: the focus is on Cancel`);
+          // Its file is left out of what the page looks at in its storage, and counted as written:
+          // "Remove this tab's file" during the download looks again, and keeps it.
+          await page.click('#free-storage');
+          await page.waitForFunction(
+            (from) => window.jobWatch.workers.flat().filter((event) => 'written' in event && event.written > from).length >= 3,
+            { timeout: 20000 },
+            during.written,
+          );
+          const again = await page.evaluate(() => ({
+            line: document.getElementById('storage-text').textContent,
+            written: window.jobWatch.workers.flat().filter((event) => event.answer === 'progress' && 'written' in event).at(-1).written,
+          }));
+          const now = bytesText(again.written);
+          assert.equal(
+            again.line,
+            `The page keeps ${now} of table files in this browser (${now} of them in the file being made).`,
+            `${kind}: the storage line once looked at again`,
+          );
+          await page.focus('#cancel');
           await page.keyboard.press('Enter');
           const end = await jobEnd(page);
           assert.match(end.status, /^Cancelled at /, kind);

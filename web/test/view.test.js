@@ -620,8 +620,9 @@ for (const name of browsersTested) {
     // table's module between them, as a browser that runs out of the address space they reserve:
     // a count worker (one sent a counts job) takes one of `budget` Web Locks before it makes its
     // first instance and holds it while it runs, and where none is free, its instantiation fails
-    // as Chromium's does. Resolves to {url, close()}.
-    async function pageWithInstances(budget) {
+    // as Chromium's does; with `late`, only once a worker that could make one has counted its part.
+    // Resolves to {url, close()}.
+    async function pageWithInstances(budget, late) {
       const folder = mkdtempSync(join(tmpdir(), 'dice-web-instances-'));
       cpSync(root, folder, { recursive: true });
       const version = readdirSync(folder).find((entry) => /^[0-9a-f]{16}$/.test(entry));
@@ -642,8 +643,20 @@ const takeSlot = async () => {
   return false;
 };
 const instantiate = WebAssembly.instantiate;
+const counted = new BroadcastChannel('instance-test');
+const countedElsewhere = new Promise((resolve) => (counted.onmessage = resolve));
+const post = postMessage;
+globalThis.postMessage = (message, ...rest) => {
+  if (message?.type === 'counts') {
+    counted.postMessage('counted');
+  }
+  post(message, ...rest);
+};
 WebAssembly.instantiate = async (...args) => {
   if (countsWorker && !(slot ??= await takeSlot())) {
+    if (${late}) {
+      await countedElsewhere;
+    }
     throw new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance');
   }
   return instantiate.apply(WebAssembly, args);
@@ -665,16 +678,18 @@ WebAssembly.instantiate = async (...args) => {
       const { sums } = nativeCounts(seed, rolls);
       const total = sums.reduce((a, b) => a + b, 0);
       // [processors reported, instances the count workers can make (null: as the browser can),
-      // workers started, whether the count succeeds]
-      for (const [processors, budget, started, counts] of [
-        [256, null, 16, true],
-        [17, null, 16, true],
-        [8, 3, 8, true],
-        [300, 1, 16, true],
-        [4, 0, 4, false],
+      // whether the others fail only once one has counted its part, workers started, whether the
+      // count succeeds]
+      for (const [processors, budget, late, started, counts] of [
+        [256, null, false, 16, true],
+        [17, null, false, 16, true],
+        [8, 3, false, 8, true],
+        [8, 1, true, 8, true],
+        [300, 1, false, 16, true],
+        [4, 0, false, 4, false],
       ]) {
-        const key = `${processors} processors, ${budget ?? 'any'} instances`;
-        const own = budget === null ? null : await pageWithInstances(budget);
+        const key = `${processors} processors, ${budget ?? 'any'} instances${late ? ', failing late' : ''}`;
+        const own = budget === null ? null : await pageWithInstances(budget, late);
         const page = await browser.newPage();
         try {
           await watchWorkers(page, processors);
