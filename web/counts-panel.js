@@ -4,8 +4,8 @@
 // (a part whose worker could not count it, as where the browser could not make one more instance
 // of the table's module, is counted by another once that one is done); adds the parts' counts,
 // has a worker give their chi-square and p-value, and shows the result through sum-chart.js, with
-// progress (the parts' counted rolls added) and a Cancel button that ends every worker. One count
-// at a time: another table, or none, ends the one running. A count cancelled (or failed) offers
+// progress (the parts' counted rolls added) and a Cancel button that stops every worker. One count
+// at a time: another table, or none, stops the one running. A count cancelled (or failed) offers
 // "Count again", which takes the focus from Cancel, and gives it back to Cancel when pressed; a
 // count that ends with the focus on Cancel gives it to the line that says so (or, where it failed,
 // to "Count again"), so that the keyboard is never left on a button gone.
