@@ -8,7 +8,8 @@
 # accessibility (axe-core), tables made in workers only, offline use and the note shown from a
 # file; that a new version reaches every tab whole and a tab opened before it keeps its own
 # (web/test/update.test.js); the view of every row and the count of the sums
-# (web/test/view.test.js); the print, read back from PDF (web/test/print.test.js)
+# (web/test/view.test.js); the download jobs' progress and Cancel (web/test/jobs.test.js); the
+# print, read back from PDF (web/test/print.test.js)
 # (scripts/web_test.sh). Also checks that the page names no other site. Installs what is missing.
 # Arguments go to both cmake configurations.
 #

@@ -8,7 +8,7 @@
 // frees it.
 
 import { bytesText } from './bytes-text.js';
-import { startTableWorker } from './page-version.js';
+import { startTableWorker, stopTableWorker } from './page-version.js';
 import {
   newTableFile,
   removeTable,
@@ -57,14 +57,30 @@ export function createDownloadJob({ fieldsTable }) {
     csvButton.disabled = downloadButton.disabled;
   }
 
-  // Shows how much the page's table files take in this browser, with the button that frees it.
-  async function showStorage() {
-    const { own, others } = await tablesSize();
-    storageBox.hidden = own + others === 0;
+  let kept = { own: 0, others: 0 }; // the table files found, but the one being made
+
+  // Says how much the page's table files take in this browser: those found when they were last
+  // looked at, and the one being made with the bytes written so far (its worker has it open, so
+  // the browser may not tell its size, and it grows).
+  function storageLine() {
+    const making = job?.written ?? 0;
+    const { own, others } = kept;
+    storageBox.hidden = own + others + making === 0;
+    const parts = [
+      making ? `${bytesText(making)} of them in the file being made` : '',
+      others ? `${bytesText(others)} of them for its other open tabs, which keep theirs` : '',
+    ].filter((part) => part);
     storageText.textContent =
-      `The page keeps ${bytesText(own + others)} of table files in this browser` +
-      (others ? ` (${bytesText(others)} of them for its other open tabs, which keep theirs)` : '') +
+      `The page keeps ${bytesText(own + others + making)} of table files in this browser` +
+      (parts.length ? ` (${parts.join('; ')})` : '') +
       '.';
+  }
+
+  // Looks at how much the page's table files take in this browser, and says it, with the button
+  // that frees it.
+  async function showStorage() {
+    kept = await tablesSize(job?.fileName ?? null);
+    storageLine();
   }
 
   // Takes back the file offered for "save it again", and removes it.
@@ -88,6 +104,8 @@ export function createDownloadJob({ fieldsTable }) {
   }
 
   function showProgress(written, size) {
+    job.written = written;
+    storageLine();
     progress.max = Math.max(size, 1);
     progress.value = written;
     const percent = size ? Math.floor((written / size) * 100) : 100;
@@ -97,6 +115,8 @@ export function createDownloadJob({ fieldsTable }) {
   // The progress of a CSV, in rolls: `rolled` of `rolls` written, in `written` bytes; before the
   // worker's first answer, with `rolls` not known yet (0), just that it starts.
   function showCsvProgress(written, rolled, rolls) {
+    job.written = written;
+    storageLine();
     progress.max = Math.max(rolls, 1);
     progress.value = rolled;
     const percent = Math.floor((rolled / Math.max(rolls, 1)) * 100);
@@ -105,14 +125,19 @@ export function createDownloadJob({ fieldsTable }) {
       : 'Starting';
   }
 
-  // Ends the job: its worker, its file unless `keep`, and the progress shown. `message` says how
-  // it ended; `bar` is where the progress bar is left.
-  function endJob(message, { keep = false, bar = progress.value } = {}) {
+  // Ends the job: its worker (told to stop first, where it may be writing: `stop`), its file
+  // unless `keep`, and the progress shown. `message` says how it ended; `bar` is where the progress
+  // bar is left.
+  function endJob(message, { keep = false, stop = false, bar = progress.value } = {}) {
     const ended = job;
     job = null;
-    ended.worker?.terminate();
+    const gone = !ended.worker
+      ? Promise.resolve()
+      : stop
+        ? stopTableWorker(ended.worker, ended.id)
+        : Promise.resolve(ended.worker.terminate());
     if (!keep && ended.fileName) {
-      removeTable(ended.fileName).then(showStorage);
+      gone.then(() => removeTable(ended.fileName)).then(showStorage);
     }
     progressLabel.textContent = 'The file';
     cancelButton.hidden = true;
@@ -150,7 +175,8 @@ export function createDownloadJob({ fieldsTable }) {
       const name = kind === 'csv' ? table.name.replace(/\.txt$/, '.csv') : table.name;
       const fileName = await newTableFile(name);
       const worker = startTableWorker();
-      Object.assign(job, { worker, id: fileName, name, fileName, size });
+      Object.assign(job, { worker, id: fileName, name, fileName, size, written: 0 });
+      showStorage();
       progressBox.hidden = false;
       progressLabel.textContent = kind === 'csv' ? 'Making the CSV file' : 'Making the file';
       cancelButton.hidden = false;
@@ -227,7 +253,7 @@ export function createDownloadJob({ fieldsTable }) {
     const at = csv
       ? `${numberFormat.format(job.rolled ?? 0)} rolls`
       : `${bytesText(progress.value)} of ${bytesText(job.size)}`;
-    endJob(`Cancelled at ${at}.`, { bar: 0 });
+    endJob(`Cancelled at ${at}.`, { bar: 0, stop: true });
     (csv ? csvButton : downloadButton).focus();
   }
 
@@ -237,7 +263,7 @@ export function createDownloadJob({ fieldsTable }) {
   freeButton.addEventListener('click', freeStorage);
   addEventListener('pagehide', () => {
     if (job) {
-      endJob('Cancelled: the page was left.', { bar: 0 });
+      endJob('Cancelled: the page was left.', { bar: 0, stop: true });
     }
     withdrawFile();
   });

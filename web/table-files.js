@@ -174,12 +174,16 @@ export async function removeTables(keep = null) {
 }
 
 // The bytes that the files in the origin's private file system take, those of this tab and the
-// others (those of other open tabs, and any not yet removed): {own, others}; zero where there is
-// no private file system.
-export async function tablesSize() {
+// others (those of other open tabs, and any not yet removed): {own, others}, but the file
+// `leftOut` (a name, or null), which a worker is writing; zero where there is no private file
+// system.
+export async function tablesSize(leftOut = null) {
   const size = { own: 0, others: 0 };
   try {
     for (const { name, handle } of await allFiles()) {
+      if (name === leftOut) {
+        continue;
+      }
       const bytes = await handle
         .getFile()
         .then((file) => file.size)

@@ -24,9 +24,16 @@
 //   {type: 'fit', id, pairs}: Pearson's chi-square of the sums against fair dice, and its p-value,
 //       of the 36 pair counts `pairs` (the parts' counts added); answers {type: 'fit', id,
 //       chiSquare, pValue}.
+//   {type: 'cancel', id}: the job `id` that runs in this worker stops at its next look at its
+//       messages, which it takes after each slice of its work (a few milliseconds): a file or CSV
+//       job closes its file, written no further (the page removes it); then answers {type:
+//       'cancelled', id} with the job's progress fields at its stop (`written`, and `rolled` for a
+//       CSV; `counted` for a counts job). With no such job running, it answers {type:
+//       'cancelled', id} alone. The page ends the worker once it has answered: a worker busy in a
+//       loop that never gave its event loop a turn would run on after being ended (Chromium ends
+//       such a worker only about 2 s later).
 // A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
-// browser refuses its private file system). A file, CSV or counts job is cancelled by ending its
-// worker.
+// browser refuses its private file system).
 // A job message with a field missing, a field more, a field of another type or range, or fields
 // that do not go together (a counts job's `to` below its `from`) is refused (a page of another
 // version would send one) with an error ('TypeError') before anything is done: in particular, a
@@ -37,6 +44,36 @@ import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
 const lineFeed = 10;
+const sliceTime = 10; // milliseconds of work between two turns of the worker's event loop
+
+// The ids of the jobs running, and of those told to stop.
+const running = new Set();
+const cancelled = new Set();
+
+// Resolves in a task of its own, after the messages that came meanwhile have been handled (a
+// port's message, not a timer, which browsers delay by 4 ms when timers nest).
+const turns = new MessageChannel();
+const waiting = [];
+turns.port1.onmessage = () => waiting.shift()();
+function nextTurn() {
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    turns.port2.postMessage(null);
+  });
+}
+
+// For the job `id`: a function to call between two steps of its work, which gives the event loop a
+// turn once `sliceTime` has passed since the last, and resolves to whether the job is to stop.
+function slices(id) {
+  let since = performance.now();
+  return async () => {
+    if (performance.now() - since >= sliceTime) {
+      await nextTurn();
+      since = performance.now();
+    }
+    return cancelled.has(id);
+  };
+}
 
 async function preview({ id, seed, rolls, rows }) {
   const { size, pull, countRead, countWrapped } = await openTable(seed, rolls);
@@ -82,11 +119,14 @@ async function shortWrite(written, of, rest) {
 // Writes the parts that `pull()` gives into the file `name` of the folder `folderName`, as the
 // job `id`: `progress(written)` is the progress message's fields after `written` bytes,
 // `shortBy(written, length, part)` the error for a part of which only `length` bytes were taken.
-// The file goes again if anything fails. Resolves to the bytes written.
+// The file goes again if anything fails. Resolves to the bytes written, or to null where the job
+// was cancelled (it then answers 'cancelled', and leaves the file, closed, to the page).
 async function writeParts({ id, folder: folderName, name }, { pull, progress, shortBy }) {
   const root = await navigator.storage.getDirectory();
   const folder = await root.getDirectoryHandle(folderName, { create: true });
+  const stopping = slices(id);
   let written = 0;
+  let stopped = false;
   const write = async () => {
     const handle = await folder.getFileHandle(name, { create: true });
     const file = await handle.createSyncAccessHandle();
@@ -104,9 +144,15 @@ async function writeParts({ id, folder: folderName, name }, { pull, progress, sh
           postMessage({ type: 'progress', id, ...progress(written) });
           reported = now;
         }
+        if (await stopping()) {
+          stopped = true;
+          break;
+        }
       }
       file.flush();
-      postMessage({ type: 'progress', id, ...progress(written) });
+      if (!stopped) {
+        postMessage({ type: 'progress', id, ...progress(written) });
+      }
     } catch (error) {
       file.close();
       await folder.removeEntry(name).catch(() => {});
@@ -116,17 +162,23 @@ async function writeParts({ id, folder: folderName, name }, { pull, progress, sh
   };
   // The file's lock is held while the file is open: the page removes it once the lock is free.
   await (navigator.locks ? navigator.locks.request(fileLockPrefix + name, write) : write());
+  if (stopped) {
+    postMessage({ type: 'cancelled', id, ...progress(written) });
+    return null;
+  }
   return written;
 }
 
 async function writeFile(job) {
   const { size, pull } = await openTable(job.seed, job.rolls);
-  await writeParts(job, {
+  const written = await writeParts(job, {
     pull,
     progress: (written) => ({ written, size }),
     shortBy: (written, length) => shortWrite(written + length, `of ${size} bytes`, size - written - length),
   });
-  postMessage({ type: 'done', id: job.id, size });
+  if (written !== null) {
+    postMessage({ type: 'done', id: job.id, size });
+  }
 }
 
 // The least a line of a roll takes in the CSV ("0,1,1,2" and CR LF).
@@ -144,7 +196,9 @@ async function writeCsv(job) {
         part.length - length + (rolls - rollsWritten()) * shortestCsvLine,
       ),
   });
-  postMessage({ type: 'done', id: job.id, size });
+  if (size !== null) {
+    postMessage({ type: 'done', id: job.id, size });
+  }
 }
 
 // Rows by index: the table's own lines there, made from the roll `first * 10` on.
@@ -158,10 +212,11 @@ async function rows({ id, seed, rolls, first, count }) {
   postMessage({ type: 'rows', id, first, lines: text.split(/(?<=\n)/) });
 }
 
-const countStep = 10_000_000; // rolls counted between two looks at the clock
+const countStep = 1_000_000; // rolls counted between two looks at the clock (about 1.5 ms)
 
 async function count({ id, seed, rolls, from, to }) {
   const counting = await openCounts(seed, rolls, { from, to });
+  const stopping = slices(id);
   let counted = 0;
   let reported = performance.now();
   while (counted < counting.rolls) {
@@ -170,6 +225,10 @@ async function count({ id, seed, rolls, from, to }) {
     if (now - reported >= progressInterval) {
       postMessage({ type: 'progress', id, counted, rolls: counting.rolls });
       reported = now;
+    }
+    if (await stopping()) {
+      postMessage({ type: 'cancelled', id, counted });
+      return;
     }
   }
   postMessage({ type: 'counts', id, ...counting.counts() });
@@ -211,6 +270,7 @@ const fields = {
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
   counts: { id: jobId, seed: text, rolls: text, from: whole, to: whole },
+  cancel: { id: jobId },
   fit: {
     id: jobId,
     pairs: [
@@ -260,10 +320,20 @@ onmessage = async ({ data }) => {
     postMessage({ type: 'error', id: data?.id, name: 'TypeError', message: refused });
     return;
   }
+  if (data.type === 'cancel') {
+    cancelled.add(data.id);
+    if (!running.has(data.id)) {
+      postMessage({ type: 'cancelled', id: data.id });
+    }
+    return;
+  }
+  running.add(data.id);
   try {
     await jobs[data.type](data);
   } catch (error) {
     const name = String(error?.name ?? 'Error');
     postMessage({ type: 'error', id: data.id, name, message: String(error?.message ?? error) });
+  } finally {
+    running.delete(data.id);
   }
 };

@@ -13,7 +13,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { resolve } from 'node:path';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { browserNames, launch, serve } from './browsers.js';
 
 const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
@@ -325,8 +327,9 @@ for (const name of browsersTested) {
 
     // Before the page's scripts: the browser reports `processors` processors, and every worker
     // the page makes is watched (window.countWatch): the jobs sent to it, its latest progress, the
-    // answers of its count and fit, whether it was ended, and at the first end of a count worker,
-    // the sum of the counted rolls that the workers had reported.
+    // answers of its count and fit, its answer to a cancel, whether it was ended (and whether after
+    // that answer), and when the page first tells a count worker to stop, the sum of the counted
+    // rolls that the workers had reported.
     async function watchWorkers(page, processors) {
       await page.evaluateOnNewDocument((processors) => {
         Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => processors, configurable: true });
@@ -337,7 +340,7 @@ for (const name of browsersTested) {
         window.Worker = class extends PageWorker {
           constructor(url, options) {
             super(url, options);
-            const seen = { url: String(url), jobs: [], counted: 0, counts: null, fit: null, ended: false };
+            const seen = { url: String(url), jobs: [], counted: 0, counts: null, fit: null, cancelled: null, ended: false };
             watch.workers.push(seen);
             this.seen = seen;
             this.addEventListener('message', ({ data }) => {
@@ -348,22 +351,48 @@ for (const name of browsersTested) {
                 seen.counts = data;
               } else if (data.type === 'fit') {
                 seen.fit = data;
+              } else if (data.type === 'cancelled') {
+                seen.cancelled = { ...data, beforeEnd: !seen.ended };
+              } else if (data.type === 'error') {
+                seen.error = data;
               }
             });
           }
           postMessage(message, ...rest) {
+            if (message?.type === 'cancel' && this.seen.jobs.some((job) => job.type === 'counts')) {
+              watch.countedAtEnd ??= watch.counted();
+            }
             this.seen.jobs.push(message);
             super.postMessage(message, ...rest);
           }
           terminate() {
-            if (this.seen.jobs.some((job) => job.type === 'counts')) {
-              watch.countedAtEnd ??= watch.counted();
-            }
             this.seen.ended = true;
             super.terminate();
           }
         };
       }, processors);
+    }
+
+    // The count workers that the page has started (those sent a counts job), as watchWorkers()
+    // sees them.
+    function countWorkers(page) {
+      return page.evaluate(() => window.countWatch.workers.filter((worker) => worker.jobs.some((job) => job.type === 'counts')));
+    }
+
+    // Waits until every one of `workers` (their indexes in window.countWatch.workers) is ended, and
+    // checks that each was told to stop and answered that it had, its count stopped, before it was
+    // ended: a worker that never gives its event loop a turn cannot answer while it counts.
+    async function assertStopped(page, indexes, key) {
+      await page.waitForFunction(
+        (indexes) => indexes.every((index) => window.countWatch.workers[index].ended),
+        { timeout: 20000 },
+        indexes,
+      );
+      const workers = await page.evaluate((indexes) => indexes.map((index) => window.countWatch.workers[index]), indexes);
+      workers.forEach((worker, i) => {
+        assert.ok(worker.jobs.some((job) => job.type === 'cancel'), `${key}: worker ${i} is told to stop`);
+        assert.equal(worker.cancelled?.beforeEnd, true, `${key}: worker ${i} answers that it stopped, then is ended`);
+      });
     }
 
     // The whole table counted by one worker alone, one counts job from its first roll to its end,
@@ -465,7 +494,7 @@ for (const name of browsersTested) {
           window.countWatch.workers.filter((worker) => worker.jobs.some((job) => job.type === 'counts')),
         );
         assert.equal(workers.length, Math.min(Math.max(2, processors), total), `${key}: count workers`);
-        assert.ok(workers.every((worker) => worker.ended), `${key}: every worker ended`);
+        await page.waitForFunction(() => window.countWatch.workers.every((worker) => worker.ended || !worker.jobs.some((job) => job.type === 'counts')), { timeout: 20000 });
         // One worker's count of the whole table: the same pairs, and the same statistic from the
         // added counts as from its own.
         const one = await countInOneWorker(page, seed, rolls, total);
@@ -485,7 +514,7 @@ for (const name of browsersTested) {
       await page.close();
     });
 
-    test('a count of the largest table shows the progress of all its parts, Cancel ends every worker, and Count again takes the focus', async () => {
+    test("a count of the largest table shows the progress of all its parts, Cancel stops every worker, Count again takes the focus, and gives it to the count's line at its end", async () => {
       const page = await browser.newPage();
       await watchWorkers(page, 4);
       await page.goto(address(server.url, { seed: '1', rolls: '2147483640' }));
@@ -510,12 +539,11 @@ for (const name of browsersTested) {
         box: document.getElementById('count-progress-box').hidden,
         status: document.getElementById('count-status').textContent,
         result: document.getElementById('count-result').children.length,
-        workers: window.countWatch.workers
-          .filter((worker) => worker.jobs.some((job) => job.type === 'counts'))
-          .map((worker) => worker.ended),
         countedAtEnd: window.countWatch.countedAtEnd,
       }));
-      assert.deepEqual(state.workers, [true, true, true, true], 'every count worker ended');
+      const first = (await countWorkers(page)).length;
+      assert.equal(first, 4, 'a worker a processor');
+      await assertStopped(page, [...(await countIndexes(page))], 'Cancel');
       assert.equal(
         state.status,
         `Cancelled after ${state.countedAtEnd.toLocaleString('en')} of 2,147,483,640 rolls.`,
@@ -531,7 +559,171 @@ for (const name of browsersTested) {
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('count-progress-box').hidden, { timeout: 5000 });
       assert.equal(await focused(), 'count-again');
+      // Count again, left to end: the focus goes from Cancel, gone, to the line that says so.
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.querySelector('#count-result svg'), { timeout: 120000 });
+      assert.equal(await focused(), 'count-status', 'the focus is on the line that says the count is done');
+      assert.equal(await page.$eval('#count-status', (status) => status.textContent), 'All 2,147,483,640 rolls counted.');
       await page.close();
+    });
+
+    // The indexes in window.countWatch.workers of the count workers.
+    function countIndexes(page) {
+      return page.evaluate(() =>
+        window.countWatch.workers.flatMap((worker, index) => (worker.jobs.some((job) => job.type === 'counts') ? [index] : [])),
+      );
+    }
+
+    test("another table, or none, shown while a count runs stops every worker of the old count, whose answers then change nothing", async () => {
+      // [what the field of the rolls is given, and what the page shows then]
+      for (const [rolls, after] of [
+        ['2147483630', 'another table'],
+        ['0', 'no table'],
+      ]) {
+        const page = await browser.newPage();
+        try {
+          await watchWorkers(page, 3);
+          await page.goto(address(server.url, { seed: '1', rolls: '2147483640' }));
+          await page.waitForFunction(
+            () => window.countWatch.workers.filter((worker) => worker.counted > 0).length >= 2,
+            { timeout: 20000, polling: 'mutation' },
+          );
+          const old = await countIndexes(page);
+          assert.equal(old.length, 3, after);
+          await page.$eval('#rolls', (input, text) => (input.value = text), rolls);
+          await page.click('#show');
+          await page.waitForFunction((href) => document.getElementById('link').href === href || document.getElementById('link').hidden, {}, address(server.url, { seed: '1', rolls }));
+          await assertStopped(page, old, after);
+          const state = await page.evaluate(() => ({
+            hidden: document.getElementById('counts').hidden,
+            status: document.getElementById('count-status').textContent,
+            result: document.getElementById('count-result').children.length,
+          }));
+          assert.deepEqual(
+            { ...state, status: state.status === '' },
+            { hidden: rolls === '0', status: true, result: 0 },
+            `${after}: nothing of the old count is shown`,
+          );
+          if (rolls !== '0') {
+            const now = (await countIndexes(page)).filter((index) => !old.includes(index));
+            assert.equal(now.length, 3, `${after}: the new count's workers are others`);
+            await page.waitForFunction(() => document.getElementById('count-progress').value > 0, { timeout: 20000 });
+            assert.equal(await page.$eval('#count-progress', (progress) => progress.max), 2147483630, after);
+          }
+        } finally {
+          await page.close();
+        }
+      }
+    });
+
+    // A copy of the page whose count workers can make no more than `budget` instances of the
+    // table's module between them, as a browser that runs out of the address space they reserve:
+    // a count worker (one sent a counts job) takes one of `budget` Web Locks before it makes its
+    // first instance and holds it while it runs, and where none is free, its instantiation fails
+    // as Chromium's does; with `late`, only once a worker that could make one has counted its part.
+    // Resolves to {url, close()}.
+    async function pageWithInstances(budget, late) {
+      const folder = mkdtempSync(join(tmpdir(), 'dice-web-instances-'));
+      cpSync(root, folder, { recursive: true });
+      const version = readdirSync(folder).find((entry) => /^[0-9a-f]{16}$/.test(entry));
+      const worker = join(folder, version, 'table-worker.js');
+      const limit = `
+let countsWorker = false;
+addEventListener('message', ({ data }) => (countsWorker ||= data?.type === 'counts'));
+let slot = null;
+const takeSlot = async () => {
+  for (let i = 0; i < ${budget}; i++) {
+    const taken = await new Promise((resolve) => {
+      navigator.locks.request('instance-' + i, { ifAvailable: true }, (lock) => (resolve(lock !== null), lock && new Promise(() => {})));
+    });
+    if (taken) {
+      return true;
+    }
+  }
+  return false;
+};
+const instantiate = WebAssembly.instantiate;
+const counted = new BroadcastChannel('instance-test');
+const countedElsewhere = new Promise((resolve) => (counted.onmessage = resolve));
+const post = postMessage;
+globalThis.postMessage = (message, ...rest) => {
+  if (message?.type === 'counts') {
+    counted.postMessage('counted');
+  }
+  post(message, ...rest);
+};
+WebAssembly.instantiate = async (...args) => {
+  if (countsWorker && !(slot ??= await takeSlot())) {
+    if (${late}) {
+      await countedElsewhere;
+    }
+    throw new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance');
+  }
+  return instantiate.apply(WebAssembly, args);
+};
+`;
+      writeFileSync(worker, limit + readFileSync(worker, 'utf8'));
+      const served = await serve(folder);
+      return {
+        url: served.url,
+        close: async () => {
+          await served.close();
+          rmSync(folder, { recursive: true, force: true });
+        },
+      };
+    }
+
+    test('a browser that reports many processors counts in 16 workers at most, and on those that can make an instance', async () => {
+      const [seed, rolls] = ['3', '100001'];
+      const { sums } = nativeCounts(seed, rolls);
+      const total = sums.reduce((a, b) => a + b, 0);
+      // [processors reported, instances the count workers can make (null: as the browser can),
+      // whether the others fail only once one has counted its part, workers started, whether the
+      // count succeeds]
+      for (const [processors, budget, late, started, counts] of [
+        [256, null, false, 16, true],
+        [17, null, false, 16, true],
+        [8, 3, false, 8, true],
+        [8, 1, true, 8, true],
+        [300, 1, false, 16, true],
+        [4, 0, false, 4, false],
+      ]) {
+        const key = `${processors} processors, ${budget ?? 'any'} instances${late ? ', failing late' : ''}`;
+        const own = budget === null ? null : await pageWithInstances(budget, late);
+        const page = await browser.newPage();
+        try {
+          await watchWorkers(page, processors);
+          await page.goto(address(own?.url ?? server.url, { seed, rolls }));
+          await page.waitForFunction(
+            () => document.querySelector('#count-result table') || !document.getElementById('count-again').hidden,
+            { timeout: 60000 },
+          );
+          const status = await page.$eval('#count-status', (element) => element.textContent);
+          const workers = await countWorkers(page);
+          assert.equal(workers.length, started, `${key}: workers started`);
+          const failed = workers.filter((worker) => worker.error);
+          if (counts) {
+            assert.equal(status, `All ${total.toLocaleString('en')} rolls counted.`, key);
+            const shown = await page.$$eval('#count-result table.counts:not(.pairs) tbody tr', (rows) =>
+              rows.map((row) => row.cells[1].textContent),
+            );
+            assert.deepEqual(shown, sums.map((count) => count.toLocaleString('en')), `${key}: the sums`);
+            assert.equal(failed.length, budget === null ? 0 : started - budget, `${key}: the workers that could make no instance`);
+            const parts = workers.reduce((sum, worker) => sum + worker.jobs.filter((job) => job.type === 'counts').length, 0);
+            assert.equal(parts, started + failed.length, `${key}: each part counted once more for each worker that failed it`);
+          } else {
+            assert.match(status, /^The count failed: WebAssembly\.instantiate\(\): Out of memory/, key);
+            assert.equal(failed.length, started, key);
+          }
+          await page.waitForFunction(
+            () => window.countWatch.workers.every((worker) => worker.ended || !worker.jobs.some((job) => job.type === 'counts')),
+            { timeout: 20000 },
+          );
+        } finally {
+          await page.close();
+          await own?.close();
+        }
+      }
     });
 
     test('a count that fails says why and offers Count again, which counts the table', async () => {
