@@ -64,7 +64,7 @@ TEST(TableOutput, PrintsTheSameBytesInAnyBlockSize) {
     for (const std::size_t block_size : block_sizes) {
       WriteSizes output;
       std::ostream out(&output);
-      print_roll_table(out, 7, 99999, fastest_roll_path(), block_size, writing);
+      print_roll_table(out, 7, 99999, block_size, writing);
       const std::string name =
           std::to_string(block_size) + (writing == OutputWriting::kInTurn ? " in turn" : " writer");
       EXPECT_TRUE(same_text(output.str(), expected)) << name;
