@@ -3,9 +3,11 @@
 # side by side, and prints the ratios.
 #
 #   bench/sweep.sh [--runs N] [--rolls N] [--processors "1 2 4 all"] [--dice PATH]
-#                  [--baseline PATH] [--build DIR]
+#                  [--baseline PATH] [--build DIR] [--flags debian|fedora]
 #
-# Builds the benchmarks in Release (in build-bench/, or DIR), then runs N rounds; in each, for
+# Builds the benchmarks in Release (in build-bench/, or DIR), and with --flags dice also as a
+# distribution builds it (CMAKE_BUILD_TYPE=None with the flags of scripts/distribution_flags.sh,
+# in build-bench-NAME/), which it then times; then runs N rounds; in each, for
 # every number of processors (the first ones of the machine, chosen with taskset, the reader of a
 # pipe included; "all" is every processor the machine has) and every output:
 #   a pipe grown to 1 MiB        dice SEED ROLLS | cat > /dev/null
@@ -34,6 +36,7 @@ processor_counts="1 2 4 all"
 dice=""
 baseline=""
 build="build-bench"
+flags=""
 while (($#)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
@@ -42,8 +45,9 @@ while (($#)); do
     --dice) dice=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
+    --flags) flags=$2; shift 2 ;;
     *)
-      echo "usage: $0 [--runs N] [--rolls N] [--processors \"1 2 4 all\"] [--dice PATH] [--baseline PATH] [--build DIR]" >&2
+      echo "usage: $0 [--runs N] [--rolls N] [--processors \"1 2 4 all\"] [--dice PATH] [--baseline PATH] [--build DIR] [--flags debian|fedora]" >&2
       exit 2
       ;;
   esac
@@ -53,6 +57,19 @@ command -v taskset >/dev/null || { echo "needs taskset (package util-linux)" >&2
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDICE_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --parallel 2 --target dice bare_writer refuse_pipe_growth >/dev/null
+if [ -n "$flags" ]; then
+  # shellcheck source=scripts/distribution_flags.sh
+  source scripts/distribution_flags.sh
+  case "$flags" in
+    debian) cxx=$debian_cxx ld=$debian_ld ;;
+    fedora) cxx=$fedora_cxx ld=$fedora_ld ;;
+    *) echo "--flags takes debian or fedora" >&2; exit 2 ;;
+  esac
+  CXXFLAGS=$cxx LDFLAGS=$ld cmake -S . -B "build-bench-$flags" -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=None >/dev/null
+  cmake --build "build-bench-$flags" --parallel 2 --target dice >/dev/null
+  dice=${dice:-build-bench-$flags/dice}
+fi
 dice=${dice:-$build/dice}
 bare="$build/bench/bare_writer"
 refuse="LD_PRELOAD=$PWD/$build/librefuse_pipe_growth.so"
