@@ -45,10 +45,12 @@ class FileOutput : public std::streambuf {
 // alone.
 void close_standard_output(std::ostream& out);
 
-// The largest block written to a pipe while its reader may run beside: on 2, 4 and 15
-// processors, blocks of 64 KiB to a pipe of 1 MiB were 1.05x to 1.10x the bare writer, and blocks
-// of 256 KiB 1.05x to 1.14x.
-constexpr std::size_t kLargestPipeBlock = std::size_t{1} << 16;
+// The largest block written to a pipe while its reader may run beside: a third of the usual
+// pipe, small enough, it seems, to stay in the processor's first cache between its rolling and its
+// copy into the pipe. To a pipe of 1 MiB on 2, 4 and 15 processors (medians of 9 comparisons of
+// interleaved runs against the bare writer), blocks of this size took 1.02x the bare writer's
+// time (0.83x to 1.10x), of 64 KiB 1.05x (0.95x to 1.10x), of 256 KiB 1.05x to 1.14x.
+constexpr std::size_t kLargestPipeBlock = (std::size_t{1} << 16) / 3;
 
 // The size of the blocks in which to write to a pipe that holds `pipe_size` bytes, with
 // `processors` to run on. On one processor the reader runs only while this program waits, so the

@@ -38,7 +38,8 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
       {3 * kSmallestOutputBlock + 3, 2, kSmallestOutputBlock + 1},
       {65536, 2, 21845},  // the usual pipe
       {65536, 64, 21845},
-      {131072, 3, 43690},
+      {49152, 2, 16384},
+      {131072, 3, kLargestPipeBlock},
       {3 * kLargestPipeBlock - 1, 2, kLargestPipeBlock - 1},
       {3 * kLargestPipeBlock, 2, kLargestPipeBlock},
       {4 * kOutputBlockSize, 2, kLargestPipeBlock},  // an enlarged pipe
