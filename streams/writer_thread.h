@@ -74,7 +74,8 @@ class WriterThread {
  private:
 #if DICE_WRITER_THREAD
   void run();
-  // Whether the ring is at its fullest or emptiest for one side to wake the other.
+  // Whether half the ring is free, for a caller that waits for a block, and whether half of it
+  // is handed over, for a thread that waits for blocks to write.
   bool half_free() const {
     return slots_ - (given_ - written_) >= slots_ / 2;
   }
