@@ -207,8 +207,8 @@ int thread_count(pid_t pid) {
 }
 
 // SIGINT (Ctrl-C) and SIGTERM end a run in the table at their default action, as they end any
-// program, whether a second thread writes the table (to a file where there are two processors, to
-// a pipe where there are three) or not.
+// program, whether a second thread writes the table (to a file where there are two processors;
+// a pipe is written in turn) or not.
 TEST(CommandLine, EndsOnAnInterruptOrTermination) {
   cpu_set_t set;
   const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
@@ -232,7 +232,7 @@ TEST(CommandLine, EndsOnAnInterruptOrTermination) {
       } else {
         EXPECT_EQ(child.read_output(expected_start.size()), expected_start) << name;
       }
-      const int threads = processors >= (to_file ? 2 : 3) ? 2 : 1;
+      const int threads = to_file && processors >= 2 ? 2 : 1;
       EXPECT_EQ(thread_count(child.pid()), threads) << name;
       child.send_signal(sent);
       const ChildEnd end = child.wait();
@@ -248,10 +248,13 @@ TEST(CommandLine, EndsOnAnInterruptOrTermination) {
 // A parent that blocked SIGXFSZ or SIGPIPE (their action at its default): the write that crosses a
 // file's size limit, or the first after the reader went away, fails instead, and the run ends with
 // the reason and status 1 after exactly the bytes written, whether the table is written in turn
-// (one processor) or on a writer thread (to a file with two processors, to a pipe with three).
+// (one processor, or a pipe) or on a writer thread (to a file with two processors or more), on
+// one, two, three and as many processors as this machine has.
 TEST(CommandLine, KeepsTheSignalsThatItsParentBlocked) {
   const std::string table = reference_table(6, 1000000);
-  for (const int processors : {1, 2, 3}) {
+  cpu_set_t set;
+  const int available = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  for (const int processors : {1, 2, 3, available}) {
     for (const bool to_file : {true, false}) {
       const std::string name = std::to_string(processors) + " processors, " +
                                (to_file ? "a file over its size limit" : "a pipe closed early");
@@ -269,8 +272,8 @@ TEST(CommandLine, KeepsTheSignalsThatItsParentBlocked) {
       ChildProcess child(kDice, {"6", "1000000"}, options);
       if (!to_file) {
         EXPECT_EQ(child.read_output(100000), table.substr(0, 100000)) << name;
-        // The plan this test is about: a writer thread where three processors are seen.
-        EXPECT_EQ(thread_count(child.pid()), processors >= 3 ? 2 : 1) << name;
+        // The plan this test is about: a pipe is written in turn, however many processors.
+        EXPECT_EQ(thread_count(child.pid()), 1) << name;
         child.close_output();
       }
       const ChildEnd end = child.wait();

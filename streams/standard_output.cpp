@@ -66,16 +66,15 @@ void close_standard_output(std::ostream& out) {
   }
 }
 
-std::size_t output_block_for_pipe(std::size_t pipe_size) {
-  if (pipe_size == 0) {
+std::size_t output_block_for_pipe(std::size_t pipe_size, unsigned processors) {
+  if (pipe_size == 0 || processors <= 1) {
     return kOutputBlockSize;
   }
-  return std::clamp(pipe_size / 3, kSmallestOutputBlock, kOutputBlockSize);
+  return std::clamp(pipe_size / 3, kSmallestOutputBlock, kLargestPipeBlock);
 }
 
 OutputWriting output_writing(OutputKind kind, std::uint64_t table_size, unsigned processors) {
-  const unsigned needed = kind == OutputKind::kFile ? 2 : kind == OutputKind::kPipe ? 3 : 0;
-  return needed > 0 && table_size > kOutputBlockSize && processors >= needed
+  return kind == OutputKind::kFile && table_size > kOutputBlockSize && processors >= 2
              ? OutputWriting::kOnWriterThread
              : OutputWriting::kInTurn;
 }
@@ -86,13 +85,11 @@ OutputPlan prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
   if (fstat(1, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode))) {
     return {};
   }
-  const OutputWriting writing =
-      output_writing(S_ISFIFO(status.st_mode) ? OutputKind::kPipe : OutputKind::kFile, table_size,
-                     available_processors());
+  const unsigned processors = available_processors();
   if (!S_ISFIFO(status.st_mode)) {
-    return {writing == OutputWriting::kOnWriterThread ? kWriterBlockSize : kOutputBlockSize,
-            writing};
+    return {kOutputBlockSize, output_writing(OutputKind::kFile, table_size, processors)};
   }
+  const OutputWriting writing = output_writing(OutputKind::kPipe, table_size, processors);
 #if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
   int pipe_size = fcntl(1, F_GETPIPE_SZ);
   if (table_size > kOutputBlockSize && pipe_size >= 0 &&
@@ -100,11 +97,11 @@ OutputPlan prepare_standard_output([[maybe_unused]] std::uint64_t table_size) {
     const int enlarged = fcntl(1, F_SETPIPE_SZ, static_cast<int>(kEnlargedPipeSize));
     pipe_size = enlarged >= 0 ? enlarged : pipe_size;
   }
-  return {
-      output_block_for_pipe(pipe_size > 0 ? static_cast<std::size_t>(pipe_size) : kUsualPipeSize),
-      writing};
+  return {output_block_for_pipe(
+              pipe_size > 0 ? static_cast<std::size_t>(pipe_size) : kUsualPipeSize, processors),
+          writing};
 #else
-  return {output_block_for_pipe(kUsualPipeSize), writing};
+  return {output_block_for_pipe(kUsualPipeSize, processors), writing};
 #endif
 #else
   return {};

@@ -9,19 +9,20 @@ namespace dice {
 void write_table_parts(std::ostream& out, RollTableParts& parts, std::size_t block_size,
                        OutputWriting writing) {
   // In static storage, like the generator: far too large for a small stack (a thread's, or a
-  // process's under a low limit). On a writer thread, the next part is rolled into one of two
-  // buffers while the other is written; a process that writes in turn never touches them.
+  // process's under a low limit). A process that writes in turn never touches the writer's ring.
   static char buffer[kOutputBlockSize];
+  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
 #if DICE_WRITER_THREAD
-  static char writer_buffers[2][kWriterBlockSize];
+  static char ring[kWriterRingBlocks * kOutputBlockSize];
   WriterThread writer;
-  if (writing == OutputWriting::kOnWriterThread && writer.start(out)) {
-    const std::size_t writer_block = std::clamp(block_size, kSmallestOutputBlock, kWriterBlockSize);
-    for (std::size_t next = 0; !parts.done(); next = 1 - next) {
-      char* const block = writer_buffers[next];
-      if (!writer.write(block, parts.next_part(block, writer_block))) {
+  if (writing == OutputWriting::kOnWriterThread &&
+      writer.start(out, ring, kOutputBlockSize, kWriterRingBlocks)) {
+    while (!parts.done()) {
+      char* const block = writer.next_block();
+      if (block == nullptr) {
         break;
       }
+      writer.hand_over(parts.next_part(block, output_block));
     }
     writer.finish();
     return;
@@ -29,7 +30,6 @@ void write_table_parts(std::ostream& out, RollTableParts& parts, std::size_t blo
 #else
   static_cast<void>(writing);  // no threads: in turn
 #endif
-  const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
   while (!parts.done()) {
     if (!out.write(buffer, static_cast<std::streamsize>(parts.next_part(buffer, output_block)))) {
       return;

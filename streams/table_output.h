@@ -18,10 +18,11 @@ namespace dice {
 // best for files and for a pipe of 1 MiB.
 constexpr std::size_t kOutputBlockSize = std::size_t{1} << 18;
 
-// The largest block a writer thread writes (OutputWriting): each hand-over between the threads
-// costs a wake-up, which in a virtual machine takes about as long as rolling a 256 KiB block, so a
-// writer thread takes blocks of up to 1 MiB.
-constexpr std::size_t kWriterBlockSize = std::size_t{1} << 20;
+// The blocks of a writer thread's ring (writer_thread.h), each of kOutputBlockSize at most: the
+// rolling runs up to this many blocks ahead of the writes, and the two threads wake each other
+// once per half of it, not for every block. Measured on files on 2, 4 and 15 processors:
+// 8 blocks of 256 KiB as fast as 2 of 1 MiB and 4 of 1 MiB, and faster than 16 of 128 KiB.
+constexpr std::size_t kWriterRingBlocks = 8;
 
 // How the blocks of a table go out: each written in turn once rolled, or by a second thread
 // (writer_thread.h) while the next is rolled, where the build has threads (otherwise in turn).
@@ -35,10 +36,10 @@ struct OutputPlan {
 };
 
 // Writes the parts that `parts` has left to `out`, in blocks of about `block_size` bytes
-// (kSmallestOutputBlock to kOutputBlockSize, or to kWriterBlockSize on a writer thread), each in
-// one write, as `writing` says. Stops making parts at the first write that fails (on a writer
-// thread, at most one block later), leaving `out` bad. On a writer thread, `out` is that thread's
-// until the table is done.
+// (kSmallestOutputBlock to kOutputBlockSize), each in one write, as `writing` says. Stops making
+// parts at the first write that fails, leaving `out` bad: in turn at once; on a writer thread
+// within the block being made when it fails, the ring's blocks made ahead of it unwritten. On a
+// writer thread, `out` is that thread's until the table is done.
 void write_table_parts(std::ostream& out, RollTableParts& parts,
                        std::size_t block_size = kOutputBlockSize,
                        OutputWriting writing = OutputWriting::kInTurn);

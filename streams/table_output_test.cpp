@@ -9,7 +9,6 @@
 #include <string>
 
 #include "random/mersenne_twister.h"
-#include "streams/writer_thread.h"
 #include "testing/failing_output.h"
 #include "testing/reference_table.h"
 #include "testing/same_text.h"
@@ -52,9 +51,8 @@ class WriteSizes : public std::stringbuf {
 };
 
 // Whatever block size is asked for, written in turn or on a writer thread, the bytes are the same,
-// and the writes are at most a block (held between the smallest and the largest block, which is
-// larger on a writer thread), and more than half a block (a block is written when the next group of
-// rows might not fit).
+// and the writes are at most a block (held between the smallest and the largest block), and more
+// than half a block (a block is written when the next group of rows might not fit).
 TEST(TableOutput, PrintsTheSameBytesInAnyBlockSize) {
   const std::string expected = reference_table(7, 100000);
   const std::size_t block_sizes[] = {
@@ -64,15 +62,12 @@ TEST(TableOutput, PrintsTheSameBytesInAnyBlockSize) {
     for (const std::size_t block_size : block_sizes) {
       WriteSizes output;
       std::ostream out(&output);
-      print_roll_table(out, 7, 99999, fastest_roll_path(), block_size, writing);
+      print_roll_table(out, 7, 99999, block_size, writing);
       const std::string name =
           std::to_string(block_size) + (writing == OutputWriting::kInTurn ? " in turn" : " writer");
       EXPECT_TRUE(same_text(output.str(), expected)) << name;
       EXPECT_TRUE(out.good()) << name;
-      // A build without threads writes in turn whatever is asked.
-      const bool on_writer = writing == OutputWriting::kOnWriterThread && DICE_WRITER_THREAD;
-      const std::size_t block = std::clamp(block_size, kSmallestOutputBlock,
-                                           on_writer ? kWriterBlockSize : kOutputBlockSize);
+      const std::size_t block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
       EXPECT_LE(output.largest, static_cast<std::streamsize>(block)) << name;
       EXPECT_GT(output.largest, static_cast<std::streamsize>(block) / 2) << name;
     }
@@ -81,7 +76,7 @@ TEST(TableOutput, PrintsTheSameBytesInAnyBlockSize) {
 
 // A write that fails, in the first block or a later one: the stream is left bad, nothing more is
 // written, and only the rows of the block that failed were drawn (written on a writer thread, also
-// those of the block rolled meanwhile).
+// those of the writer's ring, rolled ahead, and of the block rolled meanwhile).
 TEST(TableOutput, StopsDrawingAtTheFirstFailedWrite) {
   const std::string rows = reference_rows(5489, 0, 200000);
   const std::string expected = "RNG Seed = 5489\nNumber of rolls = 2147483640\n" + rows;
@@ -92,8 +87,9 @@ TEST(TableOutput, StopsDrawingAtTheFirstFailedWrite) {
   } cases[] = {
       {OutputWriting::kInTurn, 1000, 1},
       {OutputWriting::kInTurn, 3 * kOutputBlockSize, 1},
-      {OutputWriting::kOnWriterThread, 1000, 2},
-      {OutputWriting::kOnWriterThread, 3 * kOutputBlockSize, 2},
+      {OutputWriting::kOnWriterThread, 1000, static_cast<long>(kWriterRingBlocks) + 1},
+      {OutputWriting::kOnWriterThread, 3 * kOutputBlockSize,
+       static_cast<long>(kWriterRingBlocks) + 1},
   };
   for (const auto& c : cases) {
     const std::string name =

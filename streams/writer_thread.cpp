@@ -1,5 +1,7 @@
 #include "streams/writer_thread.h"
 
+#include <algorithm>
+
 #if DICE_WRITER_THREAD
 #include <pthread.h>
 #include <signal.h>
@@ -34,7 +36,7 @@ WriterThread::~WriterThread() {
   finish();
 }
 
-bool WriterThread::start(std::ostream& out) {
+bool WriterThread::start(std::ostream& out, char* ring, std::size_t block_size, std::size_t slots) {
   // The new thread inherits the mask in force when it is made: the asynchronous signals are
   // blocked for that moment, and left to this thread. The synchronous ones stay in the writer as
   // they are in this thread, open or blocked (a parent may have blocked SIGPIPE or SIGXFSZ), so
@@ -55,6 +57,11 @@ bool WriterThread::start(std::ostream& out) {
     return false;
   }
   out_ = &out;
+  ring_ = ring;
+  block_size_ = block_size;
+  slots_ = std::clamp<std::size_t>(slots, 2, kLargestRing);
+  given_ = 0;
+  written_ = 0;
   failed_ = false;
   closing_ = false;
   bool started = true;
@@ -71,16 +78,23 @@ bool WriterThread::start(std::ostream& out) {
   return started;
 }
 
-bool WriterThread::write(const char* data, std::size_t size) {
+char* WriterThread::next_block() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return data_ == nullptr; });
-  if (failed_) {
-    return false;
+  if (given_ - written_ == slots_ && !failed_) {
+    caller_waits_ = true;
+    caller_wakes_.wait(lock, [this] { return failed_ || half_free(); });
+    caller_waits_ = false;
   }
-  data_ = data;
-  size_ = size;
-  changed_.notify_all();
-  return true;
+  return failed_ ? nullptr : ring_ + given_ % slots_ * block_size_;
+}
+
+void WriterThread::hand_over(std::size_t size) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  sizes_[given_ % slots_] = size;
+  ++given_;
+  if (writer_waits_ && half_given()) {
+    writer_wakes_.notify_one();
+  }
 }
 
 bool WriterThread::finish() {
@@ -88,10 +102,9 @@ bool WriterThread::finish() {
     return !failed_;
   }
   {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return data_ == nullptr; });
+    const std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;
-    changed_.notify_all();
+    writer_wakes_.notify_one();
   }
   thread_.join();
   return !failed_;
@@ -100,18 +113,28 @@ bool WriterThread::finish() {
 void WriterThread::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return data_ != nullptr || closing_; });
-    if (data_ == nullptr) {
-      return;
+    if (written_ == given_) {
+      if (closing_) {
+        return;
+      }
+      writer_waits_ = true;
+      writer_wakes_.wait(lock, [this] { return closing_ || half_given(); });
+      writer_waits_ = false;
+      continue;
     }
-    const char* data = data_;
-    const auto size = static_cast<std::streamsize>(size_);
-    lock.unlock();
-    const bool wrote = static_cast<bool>(out_->write(data, size));
-    lock.lock();
+    const char* data = ring_ + written_ % slots_ * block_size_;
+    const auto size = static_cast<std::streamsize>(sizes_[written_ % slots_]);
+    bool wrote = false;
+    if (!failed_) {
+      lock.unlock();
+      wrote = static_cast<bool>(out_->write(data, size));
+      lock.lock();
+    }
     failed_ = failed_ || !wrote;
-    data_ = nullptr;
-    changed_.notify_all();
+    ++written_;
+    if (caller_waits_ && (failed_ || half_free())) {
+      caller_wakes_.notify_one();
+    }
   }
 }
 
@@ -119,13 +142,16 @@ void WriterThread::run() {
 
 WriterThread::~WriterThread() = default;
 
-bool WriterThread::start(std::ostream& /*out*/) {
+bool WriterThread::start(std::ostream& /*out*/, char* /*ring*/, std::size_t /*block_size*/,
+                         std::size_t /*slots*/) {
   return false;
 }
 
-bool WriterThread::write(const char* /*data*/, std::size_t /*size*/) {
-  return false;
+char* WriterThread::next_block() {
+  return nullptr;
 }
+
+void WriterThread::hand_over(std::size_t /*size*/) {}
 
 bool WriterThread::finish() {
   return true;

@@ -18,6 +18,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
 #include <thread>
 #endif
 
@@ -42,27 +43,55 @@ class ThreadWrites : public std::streambuf {
   }
 };
 
-// Blocks handed over in turn from two buffers, refilled as soon as write() returns, as a table's
-// are: each goes out whole, in one write, in order, on a thread other than the caller's.
+// Output that takes a while over some writes, as a pipe whose reader pauses does, so that the
+// caller fills the ring faster than it is written and waits for free blocks.
+class SlowWrites : public ThreadWrites {
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    if (calls.size() % 7 == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ThreadWrites::xsputn(data, size);
+  }
+};
+
+// Blocks handed over from rings of two to the largest number of blocks, each filled as soon as
+// the ring gives it, to an output that keeps up and to one that falls behind: each goes out
+// whole, in one write, in order, on a thread other than the caller's, and no block is given to
+// be filled before it is written.
 TEST(WriterThread, WritesEachBlockInOrderOnAnotherThread) {
-  ThreadWrites writes;
-  std::ostream out(&writes);
-  WriterThread writer;
-  ASSERT_TRUE(writer.start(out));
-  std::string buffers[2];
-  std::vector<std::string> expected;
-  for (int block = 0; block < 50; ++block) {
-    std::string& buffer = buffers[block % 2];
-    buffer.assign(static_cast<std::size_t>(1000 + block), static_cast<char>('a' + block % 26));
-    expected.push_back(buffer);
-    ASSERT_TRUE(writer.write(buffer.data(), buffer.size())) << block;
+  for (const std::size_t slots :
+       {std::size_t{2}, std::size_t{3}, std::size_t{8}, WriterThread::kLargestRing}) {
+    for (const bool slow : {false, true}) {
+      const std::string name = std::to_string(slots) + (slow ? " blocks, slow" : " blocks");
+      SlowWrites slow_writes;
+      ThreadWrites quick_writes;
+      ThreadWrites& writes = slow ? slow_writes : quick_writes;
+      std::ostream out(&writes);
+      constexpr std::size_t kBlock = 1200;
+      std::vector<char> ring(slots * kBlock);
+      WriterThread writer;
+      ASSERT_TRUE(writer.start(out, ring.data(), kBlock, slots)) << name;
+      std::vector<std::string> expected;
+      for (int block = 0; block < 150; ++block) {
+        char* const data = writer.next_block();
+        ASSERT_NE(data, nullptr) << name;
+        ASSERT_GE(data, ring.data()) << name;
+        ASSERT_LE(data + kBlock, ring.data() + ring.size()) << name;
+        const std::string text(static_cast<std::size_t>(1000 + block),
+                               static_cast<char>('a' + block % 26));
+        std::copy(text.begin(), text.end(), data);
+        expected.push_back(text);
+        writer.hand_over(text.size());
+      }
+      EXPECT_TRUE(writer.finish()) << name;
+      EXPECT_EQ(writes.calls, expected) << name;
+      for (const std::thread::id thread : writes.threads) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << name;
+      }
+      EXPECT_TRUE(out.good()) << name;
+    }
   }
-  EXPECT_TRUE(writer.finish());
-  EXPECT_EQ(writes.calls, expected);
-  for (const std::thread::id thread : writes.threads) {
-    EXPECT_NE(thread, std::this_thread::get_id());
-  }
-  EXPECT_TRUE(out.good());
 }
 
 // The writer blocks the signals sent to the process, which reach the caller's thread instead,
@@ -73,8 +102,12 @@ TEST(WriterThread, LeavesSignalsToTheProcessToTheCallingThread) {
   ThreadWrites writes;
   std::ostream out(&writes);
   WriterThread writer;
-  ASSERT_TRUE(writer.start(out));
-  ASSERT_TRUE(writer.write("x", 1));
+  char ring[2];
+  ASSERT_TRUE(writer.start(out, ring, 1, 2));
+  char* const block = writer.next_block();
+  ASSERT_NE(block, nullptr);
+  *block = 'x';
+  writer.hand_over(1);
   EXPECT_TRUE(writer.finish());
   for (const int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGALRM}) {
     EXPECT_EQ(sigismember(&writes.blocked, blocked), 1) << blocked;
@@ -105,8 +138,12 @@ TEST(WriterThread, KeepsTheSynchronousSignalsThatTheCallerBlocks) {
     ThreadWrites writes;
     std::ostream out(&writes);
     WriterThread writer;
-    ASSERT_TRUE(writer.start(out));
-    ASSERT_TRUE(writer.write("x", 1));
+    char ring[2];
+    ASSERT_TRUE(writer.start(out, ring, 1, 2));
+    char* const block = writer.next_block();
+    ASSERT_NE(block, nullptr);
+    *block = 'x';
+    writer.hand_over(1);
     EXPECT_TRUE(writer.finish());
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     for (const int signal : {SIGPIPE, SIGXFSZ}) {
@@ -121,25 +158,33 @@ TEST(WriterThread, KeepsTheSynchronousSignalsThatTheCallerBlocks) {
 }
 
 // A write that fails, in the first block or a later one: the stream keeps its reason, nothing is
-// written after it, write() refuses the next block, and finish() says it failed.
+// written after it, next_block() gives no block once the writer has seen it (at most a ring
+// after the block that failed), and finish() says it failed.
 TEST(WriterThread, StopsAtTheFirstFailedWrite) {
-  const std::string block(1000, '6');
-  for (const std::size_t room : {std::size_t{0}, std::size_t{500}, std::size_t{2500}}) {
-    FailingOutput full(room, ENOSPC);
-    std::ostream out(&full);
-    full.report_errors_to(out);
-    WriterThread writer;
-    ASSERT_TRUE(writer.start(out));
-    int handed = 0;
-    while (handed < 100 && writer.write(block.data(), block.size())) {
-      ++handed;
+  constexpr std::size_t kBlock = 1000;
+  for (const std::size_t slots : {std::size_t{2}, std::size_t{8}}) {
+    for (const std::size_t room : {std::size_t{0}, std::size_t{500}, std::size_t{2500}}) {
+      const std::string name = std::to_string(slots) + " blocks, room " + std::to_string(room);
+      FailingOutput full(room, ENOSPC);
+      std::ostream out(&full);
+      full.report_errors_to(out);
+      std::vector<char> ring(slots * kBlock);
+      WriterThread writer;
+      ASSERT_TRUE(writer.start(out, ring.data(), kBlock, slots)) << name;
+      std::size_t handed = 0;
+      for (char* block = writer.next_block(); handed < 100 && block != nullptr;
+           block = writer.next_block()) {
+        std::fill_n(block, kBlock, '6');
+        writer.hand_over(kBlock);
+        ++handed;
+      }
+      EXPECT_FALSE(writer.finish()) << name;
+      EXPECT_LE(handed, room / kBlock + slots) << name;
+      EXPECT_EQ(full.text(), std::string(room, '6')) << name;
+      EXPECT_EQ(full.calls_after_failure(), 0) << name;
+      EXPECT_TRUE(out.bad()) << name;
+      EXPECT_EQ(stream_error(out), ENOSPC) << name;
     }
-    EXPECT_FALSE(writer.finish()) << room;
-    EXPECT_LE(handed, static_cast<int>(room / block.size()) + 2) << room;
-    EXPECT_EQ(full.text(), std::string(room, '6')) << room;
-    EXPECT_EQ(full.calls_after_failure(), 0) << room;
-    EXPECT_TRUE(out.bad()) << room;
-    EXPECT_EQ(stream_error(out), ENOSPC) << room;
   }
 }
 
@@ -149,7 +194,9 @@ TEST(WriterThread, StopsAtTheFirstFailedWrite) {
 TEST(WriterThread, CannotStartWithoutThreads) {
   std::ostringstream out;
   WriterThread writer;
-  EXPECT_FALSE(writer.start(out));
+  char ring[2];
+  EXPECT_FALSE(writer.start(out, ring, 1, 2));
+  EXPECT_EQ(writer.next_block(), nullptr);
   EXPECT_TRUE(writer.finish());
 }
 

@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# Times the table on each shape of machine and output against a bare writer of the same bytes,
+# side by side, and prints the ratios.
+#
+#   bench/sweep.sh [--runs N] [--rolls N] [--processors "1 2 4 all"] [--dice PATH]
+#                  [--baseline PATH] [--build DIR] [--flags debian|fedora]
+#
+# Builds the benchmarks in Release (in build-bench/, or DIR), and with --flags dice also as a
+# distribution builds it (CMAKE_BUILD_TYPE=None with the flags of scripts/distribution_flags.sh,
+# in build-bench-NAME/), which it then times; then runs N rounds; in each, for
+# every number of processors (the first ones of the machine, chosen with taskset, the reader of a
+# pipe included; "all" is every processor the machine has) and every output:
+#   a pipe grown to 1 MiB        dice SEED ROLLS | cat > /dev/null
+#   a pipe that may not grow     the same with F_SETPIPE_SZ refused (testing/refuse_pipe_growth),
+#                                so that it keeps the 64 KiB of a new pipe
+#   a file on tmpfs              dice SEED ROLLS > /dev/shm/FILE
+#   /dev/null                    dice SEED ROLLS > /dev/null
+# it runs dice and bench/bare_writer.cpp (the same number of bytes from a ready buffer in write(2)
+# calls of 64 KiB, growing a pipe as dice does), the two in turn, the first of the pair changing
+# every round. With --baseline, another build of dice runs beside them, for a before and after.
+# Each ratio is the median of the rounds' ratios, each taken within one round, so that the
+# machine's drift touches both sides alike:
+#   on 2 processors or more      dice against the bare writer (the rolling runs beside the
+#                                writing, so the goal is 1.10x at most)
+#   on 1 processor               dice against the bare writer's time plus dice's to /dev/null (the
+#                                rolling has no other processor to run on; goal 1.05x at most)
+#   N against 1                  dice on N processors against dice on one, for each output (goal
+#                                1.05x at most)
+#   against the baseline         dice against the other build, on each shape
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=7
+rolls=200000000
+processor_counts="1 2 4 all"
+dice=""
+baseline=""
+build="build-bench"
+flags=""
+while (($#)); do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --rolls) rolls=$2; shift 2 ;;
+    --processors) processor_counts=$2; shift 2 ;;
+    --dice) dice=$2; shift 2 ;;
+    --baseline) baseline=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --flags) flags=$2; shift 2 ;;
+    *)
+      echo "usage: $0 [--runs N] [--rolls N] [--processors \"1 2 4 all\"] [--dice PATH] [--baseline PATH] [--build DIR] [--flags debian|fedora]" >&2
+      exit 2
+      ;;
+  esac
+done
+command -v taskset >/dev/null || { echo "needs taskset (package util-linux)" >&2; exit 1; }
+[ -d /dev/shm ] || { echo "needs a tmpfs at /dev/shm for the file" >&2; exit 1; }
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDICE_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --parallel 2 --target dice bare_writer refuse_pipe_growth >/dev/null
+if [ -n "$flags" ]; then
+  # shellcheck source=scripts/distribution_flags.sh
+  source scripts/distribution_flags.sh
+  case "$flags" in
+    debian) cxx=$debian_cxx ld=$debian_ld ;;
+    fedora) cxx=$fedora_cxx ld=$fedora_ld ;;
+    *) echo "--flags takes debian or fedora" >&2; exit 2 ;;
+  esac
+  CXXFLAGS=$cxx LDFLAGS=$ld cmake -S . -B "build-bench-$flags" -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=None >/dev/null
+  cmake --build "build-bench-$flags" --parallel 2 --target dice >/dev/null
+  dice=${dice:-build-bench-$flags/dice}
+fi
+dice=${dice:-$build/dice}
+bare="$build/bench/bare_writer"
+refuse="LD_PRELOAD=$PWD/$build/librefuse_pipe_growth.so"
+for program in "$dice" ${baseline:+"$baseline"}; do
+  [ "$("$program" 7 1000 | cmp - <("$build/dice" 7 1000) && echo same)" = same ] ||
+    { echo "$program does not print what $build/dice prints" >&2; exit 1; }
+done
+
+all=$(nproc --all)
+times=$(mktemp -d)
+file=/dev/shm/dice-sweep-$$.out
+trap 'rm -rf "$times" "$file"' EXIT
+
+# The command line for a program, a seed and an output.
+command_for() {
+  case "$3" in
+    grown) echo "$1 $2 $rolls | cat >/dev/null" ;;
+    fixed) echo "$refuse $1 $2 $rolls | cat >/dev/null" ;;
+    file) echo "$1 $2 $rolls >$file" ;;
+    null) echo "$1 $2 $rolls >/dev/null" ;;
+  esac
+}
+
+# Appends to $1 the wall time in microseconds of the command line $3 (run by the shell) on the
+# processors $2, the shell's children included. The file is emptied first, untimed.
+timed() {
+  : >"$file"
+  (
+    taskset -pc "$2" "$BASHPID" >/dev/null
+    start=$EPOCHREALTIME
+    eval "$3"
+    end=$EPOCHREALTIME
+    echo "$((${end/./} - ${start/./}))" >>"$1"
+  )
+}
+
+outputs="grown fixed file null"
+for ((run = 1; run <= runs; run++)); do
+  seed=$((run * 7919))
+  for count in $processor_counts; do
+    n=$count
+    [ "$count" = all ] && n=$all
+    processors=0-$((n - 1))
+    for output in $outputs; do
+      shape=$times/$count.$output
+      programs=(dice bare ${baseline:+baseline})
+      ((run % 2)) || programs=(bare ${baseline:+baseline} dice)
+      for program in "${programs[@]}"; do
+        case $program in
+          dice) timed "$shape.dice" "$processors" "$(command_for "$dice" "$seed" "$output")" ;;
+          bare) timed "$shape.bare" "$processors" "$(command_for "$bare" "$seed" "$output")" ;;
+          baseline) timed "$shape.baseline" "$processors" "$(command_for "$baseline" "$seed" "$output")" ;;
+        esac
+      done
+    done
+  done
+done
+
+median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+# The median of the rounds' ratios of the figures in files $1 and $2, or of $1 against the sum of
+# $2 and $3.
+ratio() {
+  if (($# == 3)); then
+    paste "$1" "$2" "$3" | awk '{ print $1 / ($2 + $3) }' | median
+  else
+    paste "$1" "$2" | awk '{ print $1 / $2 }' | median
+  fi
+}
+milliseconds() { median <"$1" | awk '{ printf "%.0f", $1 / 1000 }'; }
+
+name_of() {
+  case "$1" in
+    grown) echo "pipe, grown to 1 MiB" ;;
+    fixed) echo "pipe that may not grow" ;;
+    file) echo "file on tmpfs" ;;
+    null) echo "/dev/null" ;;
+  esac
+}
+heading() { [ "$1" = all ] && echo "all ($all)" || echo "$1"; }
+
+echo "machine: $(nproc --all) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(date -u +%Y-%m-%d), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$dice, $rolls rolls, medians of $runs rounds"
+echo
+header="| output |"
+rule="|---|"
+for count in $processor_counts; do
+  header+=" $(heading "$count") |"
+  rule+="---|"
+done
+for count in $processor_counts; do
+  [ "$count" = 1 ] && continue
+  header+=" $(heading "$count") against 1 |"
+  rule+="---|"
+done
+echo "dice against the bare writer (on 1 processor, against the bare writer plus dice to /dev/null):"
+echo "$header"
+echo "$rule"
+for output in $outputs; do
+  line="| $(name_of "$output") |"
+  for count in $processor_counts; do
+    shape=$times/$count.$output
+    if [ "$count" = 1 ] && [ "$output" != null ]; then
+      line+=" $(ratio "$shape.dice" "$shape.bare" "$times/1.null.dice" | awk '{ printf "%.2fx", $1 }') |"
+    elif [ "$output" = null ]; then
+      line+=" - |"
+    else
+      line+=" $(ratio "$shape.dice" "$shape.bare" | awk '{ printf "%.2fx", $1 }') |"
+    fi
+  done
+  for count in $processor_counts; do
+    [ "$count" = 1 ] && continue
+    if [ -e "$times/1.$output.dice" ]; then
+      line+=" $(ratio "$times/$count.$output.dice" "$times/1.$output.dice" | awk '{ printf "%.2fx", $1 }') |"
+    else
+      line+=" - |"
+    fi
+  done
+  echo "$line"
+done
+echo
+echo "wall time in ms, dice / bare writer${baseline:+ / baseline}:"
+header="| output |"
+rule="|---|"
+for count in $processor_counts; do
+  header+=" $(heading "$count") |"
+  rule+="---|"
+done
+echo "$header"
+echo "$rule"
+for output in $outputs; do
+  line="| $(name_of "$output") |"
+  for count in $processor_counts; do
+    shape=$times/$count.$output
+    line+=" $(milliseconds "$shape.dice") / $(milliseconds "$shape.bare")${baseline:+ / $(milliseconds "$shape.baseline")} |"
+  done
+  echo "$line"
+done
+if [ -n "$baseline" ]; then
+  echo
+  echo "dice against the baseline ($baseline):"
+  echo "$header"
+  echo "$rule"
+  for output in $outputs; do
+    line="| $(name_of "$output") |"
+    for count in $processor_counts; do
+      shape=$times/$count.$output
+      line+=" $(ratio "$shape.dice" "$shape.baseline" | awk '{ printf "%.2fx", $1 }') |"
+    done
+    echo "$line"
+  done
+fi
