@@ -66,7 +66,14 @@ async function storeVersion() {
       if (!response.ok) {
         throw new Error(`${name}: ${response.status}`);
       }
-      return { name, response, bytes: await response.clone().arrayBuffer() };
+      const bytes = await response.clone().arrayBuffer();
+      // A file that came through a redirect (a server that sends index.html's address to its
+      // folder's) is kept as its contents alone: a response that followed a redirect cannot answer a
+      // navigation, and would leave the page offline without its address.
+      const kept = response.redirected
+        ? new Response(bytes, { status: response.status, statusText: response.statusText, headers: response.headers })
+        : response;
+      return { name, response: kept, bytes };
     }),
   );
   if ((await digestOf(files)) !== digest) {
@@ -140,9 +147,12 @@ async function versionFile(request, url, folder) {
 
 // Any other file of the page's (index.html): from the server, past the HTTP cache; where the
 // server cannot be reached, index.html from this worker's version.
+// A redirect is passed on as it came (for a navigation, as the opaque redirect that its mode asks
+// for), so that the browser follows it itself, and the address shown is the one redirected to:
+// Chromium refuses to show a navigation answered with a response that followed one.
 async function latestFile(request, name) {
   try {
-    return await fetch(request.url, { cache: 'reload', credentials: 'same-origin' });
+    return await fetch(request.url, { cache: 'reload', credentials: 'same-origin', redirect: request.redirect });
   } catch (error) {
     const cached =
       (name === '' || name === 'index.html') && (await caches.match(new URL('index.html', scope), { cacheName }));
