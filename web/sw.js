@@ -41,7 +41,7 @@ async function digestOf(files) {
     let bytes = new Uint8Array(file.bytes);
     if (file.name === 'index.html') {
       const text = new TextDecoder().decode(bytes);
-      bytes = encoder.encode(text.replace(/((?:src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(?:js|css)")/g, '$1$2'));
+      bytes = encoder.encode(text.replace(/((?:src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(?:js|css|svg|png|webmanifest)")/g, '$1$2'));
     }
     const name = file.name.replace(versionFolder, '');
     parts.push(encoder.encode(`${name}\n${bytes.byteLength}\n`), bytes);
