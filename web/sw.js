@@ -133,6 +133,18 @@ self.addEventListener('message', (event) => {
   }
 });
 
+// The answer `answer` from the network, read whole: Chromium keeps a worker that passed on an
+// answer still coming from the network busy after the tab's workers that asked for it are ended,
+// for about 30 s, until it stops as idle; until then a new version's worker is not activated, and
+// the loads that it answers, a new tab's included, can wait for it.
+async function readWhole(answer) {
+  const { type, status, statusText, headers } = answer;
+  if (type === 'opaqueredirect' || [204, 205, 304].includes(status)) {
+    return answer; // no body to read
+  }
+  return new Response(await answer.arrayBuffer(), { status, statusText, headers });
+}
+
 // A file of the version `folder`: from that version's cache where there is one, else the network.
 async function versionFile(request, url, folder) {
   const name = cachePrefix + folder;
@@ -142,7 +154,7 @@ async function versionFile(request, url, folder) {
       return cached;
     }
   }
-  return fetch(request);
+  return readWhole(await fetch(request));
 }
 
 // Any other file of the page's (index.html): from the server, past the HTTP cache; where the
@@ -152,7 +164,7 @@ async function versionFile(request, url, folder) {
 // Chromium refuses to show a navigation answered with a response that followed one.
 async function latestFile(request, name) {
   try {
-    return await fetch(request.url, { cache: 'reload', credentials: 'same-origin', redirect: request.redirect });
+    return await readWhole(await fetch(request.url, { cache: 'reload', credentials: 'same-origin', redirect: request.redirect }));
   } catch (error) {
     const cached =
       (name === '' || name === 'index.html') && (await caches.match(new URL('index.html', scope), { cacheName }));
