@@ -28,6 +28,11 @@ const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(','))
 const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
 const stamp = join(dirname(fileURLToPath(import.meta.url)), '../../scripts/web_page.sh');
+// How long a test waits for a new version to run, to be installed, or for a navigation (a bound,
+// not a measure). Chromium activates a new version's service worker only once the old one has no
+// work left, and here it sometimes held the old one until it stopped as idle, about 30 s later;
+// until then the loads it answers may wait too, so a loaded machine needs well over that.
+const updateBound = 120000;
 const fileTime = new Date('2024-01-01T00:00:00Z');
 const laterTime = new Date('2024-06-01T00:00:00Z');
 
@@ -190,6 +195,7 @@ function noStoreServer(site) {
 // the marks that the page reports: for each file, every mark seen for it, joined.
 async function newTab(browser) {
   const page = await browser.newPage();
+  page.setDefaultNavigationTimeout(updateBound);
   await page.evaluateOnNewDocument(() => {
     window.workersStarted = [];
     const PageWorker = window.Worker;
@@ -268,7 +274,7 @@ async function running(page, build) {
         const marks = await window.reportMarks(...args);
         return keys.every((key) => key in marks);
       },
-      { timeout: 60000 },
+      { timeout: updateBound },
       build.keys,
       css,
       css.map(cssProperty),
@@ -295,7 +301,7 @@ async function cachesHold(page, build) {
         const names = await caches.keys();
         return names.length === 1 && names[0] === cache && navigator.serviceWorker.controller !== null;
       },
-      { timeout: 60000 },
+      { timeout: updateBound },
       name,
     )
     .catch(async (error) => {
@@ -333,7 +339,7 @@ function activeIs(page, build) {
       const active = (await navigator.serviceWorker.getRegistration())?.active;
       return active?.state === 'activated' && active.scriptURL.endsWith(`?v=${version}`);
     },
-    { timeout: 60000 },
+    { timeout: updateBound },
     build.version,
   );
 }
