@@ -9,7 +9,9 @@
 # file; that a new version reaches every tab whole and a tab opened before it keeps its own
 # (web/test/update.test.js); the view of every row and the count of the sums
 # (web/test/view.test.js); the download jobs' progress and Cancel (web/test/jobs.test.js); the
-# print, read back from PDF (web/test/print.test.js)
+# print, read back from PDF (web/test/print.test.js); the page behind redirects, with a header
+# that forbids framing, and its manifest and icons for a phone's home screen
+# (web/test/host.test.js)
 # (scripts/web_test.sh). Also checks that the page names no other site. Installs what is missing.
 # Arguments go to both cmake configurations.
 #
@@ -34,8 +36,8 @@ echo "ok   assembled the page in build-web"
 
 # The page loads nothing from another site: no address in its files but its own. The SVG
 # namespace, a name that is never fetched, is the one address allowed.
-if grep -nE '(https?:)?//[a-z0-9.-]+\.[a-z]{2,}' web/*.html web/*.js web/*.css |
-  grep -vF "'http://www.w3.org/2000/svg'"; then
+if grep -nE '(https?:)?//[a-z0-9.-]+\.[a-z]{2,}' web/*.html web/*.js web/*.css web/*.svg web/*.webmanifest |
+  grep -vE "['\"]http://www\.w3\.org/2000/svg['\"]"; then
   echo "FAIL the page's files name another site (above)" >&2
   exit 1
 fi

@@ -57,7 +57,7 @@ digest() {
 # index.html (the file FILE) as web/ holds it: its script's and style sheet's addresses without the
 # version folder that stamp() puts before them.
 unversioned() {
-  sed -E 's/((src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(js|css)")/\1\3/g' "$1"
+  sed -E 's/((src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(js|css|svg|png|webmanifest)")/\1\3/g' "$1"
 }
 
 # The inline script of index.html (the text between `<script>` and `</script>`, each alone on its
@@ -112,7 +112,7 @@ stamp() {
   version=${digest:0:16}
   [ "$old" = "$version" ] || mv "$folder/$old" "$folder/$version"
   unversioned "$folder/index.html" |
-    sed -E 's/((src|href)=")([a-z0-9_-]*\.(js|css)")/\1'"$version"'\/\3/g' >"$folder/index.html.new"
+    sed -E 's/((src|href)=")([a-z0-9_-]*\.(js|css|svg|png|webmanifest)")/\1'"$version"'\/\3/g' >"$folder/index.html.new"
   mv "$folder/index.html.new" "$folder/index.html"
   for name in "${names[@]}"; do
     [ "$name" = index.html ] || name=$version/$name
@@ -137,7 +137,8 @@ cd "$(dirname "$0")/.."
 [ -f "$build/dice_table.wasm" ] || { echo "$build holds no dice_table.wasm" >&2; exit 1; }
 rm -rf "$folder"
 mkdir -p "$folder"
-cp web/index.html web/style.css web/*.js "$build/dice_table.wasm" LICENSE "$folder"/
+cp web/index.html web/style.css web/*.js web/manifest.webmanifest web/*.svg web/*.png "$build/dice_table.wasm" LICENSE \
+  "$folder"/
 stamp "$folder"
 chmod 755 "$folder"
 find "$folder" -type f -exec chmod 644 {} +

@@ -40,14 +40,19 @@ if (pageVersion && 'serviceWorker' in navigator) {
   navigator.serviceWorker.register(new URL(`../sw.js?v=${pageVersion}`, import.meta.url)).catch(() => {});
   removeOldVersions();
   if (navigator.locks && globalThis.caches) {
-    // Each other version's lock is asked for: granted once no tab of that version is open.
+    // Each other version's lock is asked for: granted once no tab of that version is open. The
+    // service worker is asked only once this tab has let it go again: it keeps the caches of the
+    // versions whose lock it finds held, this tab's request included.
     caches
       .keys()
       .then((names) => {
         for (const name of names) {
           const version = name.slice(cachePrefix.length);
           if (name.startsWith(cachePrefix) && version !== pageVersion) {
-            navigator.locks.request(lockPrefix + version, removeOldVersions).catch(() => {});
+            navigator.locks
+              .request(lockPrefix + version, () => {})
+              .then(removeOldVersions)
+              .catch(() => {});
           }
         }
       })

@@ -41,7 +41,7 @@ async function digestOf(files) {
     let bytes = new Uint8Array(file.bytes);
     if (file.name === 'index.html') {
       const text = new TextDecoder().decode(bytes);
-      bytes = encoder.encode(text.replace(/((?:src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(?:js|css)")/g, '$1$2'));
+      bytes = encoder.encode(text.replace(/((?:src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(?:js|css|svg|png|webmanifest)")/g, '$1$2'));
     }
     const name = file.name.replace(versionFolder, '');
     parts.push(encoder.encode(`${name}\n${bytes.byteLength}\n`), bytes);
@@ -66,7 +66,14 @@ async function storeVersion() {
       if (!response.ok) {
         throw new Error(`${name}: ${response.status}`);
       }
-      return { name, response, bytes: await response.clone().arrayBuffer() };
+      const bytes = await response.clone().arrayBuffer();
+      // A file that came through a redirect (a server that sends index.html's address to its
+      // folder's) is kept as its contents alone: a response that followed a redirect cannot answer a
+      // navigation, and would leave the page offline without its address.
+      const kept = response.redirected
+        ? new Response(bytes, { status: response.status, statusText: response.statusText, headers: response.headers })
+        : response;
+      return { name, response: kept, bytes };
     }),
   );
   if ((await digestOf(files)) !== digest) {
@@ -126,6 +133,18 @@ self.addEventListener('message', (event) => {
   }
 });
 
+// The answer `answer` from the network, read whole: Chromium keeps a worker that passed on an
+// answer still coming from the network busy after the tab's workers that asked for it are ended,
+// for about 30 s, until it stops as idle; until then a new version's worker is not activated, and
+// the loads that it answers, a new tab's included, can wait for it.
+async function readWhole(answer) {
+  const { type, status, statusText, headers } = answer;
+  if (type === 'opaqueredirect' || [204, 205, 304].includes(status)) {
+    return answer; // no body to read
+  }
+  return new Response(await answer.arrayBuffer(), { status, statusText, headers });
+}
+
 // A file of the version `folder`: from that version's cache where there is one, else the network.
 async function versionFile(request, url, folder) {
   const name = cachePrefix + folder;
@@ -135,14 +154,17 @@ async function versionFile(request, url, folder) {
       return cached;
     }
   }
-  return fetch(request);
+  return readWhole(await fetch(request));
 }
 
 // Any other file of the page's (index.html): from the server, past the HTTP cache; where the
 // server cannot be reached, index.html from this worker's version.
+// A redirect is passed on as it came (for a navigation, as the opaque redirect that its mode asks
+// for), so that the browser follows it itself, and the address shown is the one redirected to:
+// Chromium refuses to show a navigation answered with a response that followed one.
 async function latestFile(request, name) {
   try {
-    return await fetch(request.url, { cache: 'reload', credentials: 'same-origin' });
+    return await readWhole(await fetch(request.url, { cache: 'reload', credentials: 'same-origin', redirect: request.redirect }));
   } catch (error) {
     const cached =
       (name === '' || name === 'index.html') && (await caches.match(new URL('index.html', scope), { cacheName }));

@@ -14,13 +14,23 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
 };
 
 // Serves the files of `root` on 127.0.0.1 at a free port, read anew for each request, with
-// `headers` added to each answer; resolves to {url, close()}.
-export async function serve(root, headers = {}) {
+// `headers` added to each answer; resolves to {url, close()}. `redirects` maps a path to the
+// [status, path] that it is redirected to, with the query kept.
+export async function serve(root, headers = {}, redirects = {}) {
   const server = createServer(async (request, response) => {
-    let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const address = new URL(request.url, 'http://localhost');
+    const moved = Object.hasOwn(redirects, address.pathname) && redirects[address.pathname];
+    if (moved) {
+      response.writeHead(moved[0], { Location: moved[1] + address.search, ...headers }).end();
+      return;
+    }
+    let path = decodeURIComponent(address.pathname);
     if (path.endsWith('/')) {
       path += 'index.html';
     }

@@ -3,7 +3,9 @@
 // by listing it, so that a file added later is marked too), each kind of file marked in a way that
 // the running page reports: an HTML file a meta element, a style sheet a custom property, a module
 // records its mark when it runs (and, in a worker, adds the marks of the worker's modules to every
-// message the worker sends), the .wasm a custom section that the worker reads when it compiles it.
+// message the worker sends), the .wasm a custom section that the worker reads when it compiles it,
+// and the files that the page only links to (its manifest and icons) a text that the page reads by
+// fetching each of them.
 // The builds are served one after the other from the same address, in headless Chromium and
 // Firefox, by `python3 -m http.server` (Last-Modified only; the new files dated alike and dated
 // later) and by a server that lets browsers keep every file for a year; every file of the page
@@ -17,6 +19,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { crc32 } from 'node:zlib';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { browserNames, launch, privateFiles, serve } from './browsers.js';
@@ -25,6 +28,11 @@ const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(','))
 const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
 const stamp = join(dirname(fileURLToPath(import.meta.url)), '../../scripts/web_page.sh');
+// How long a test waits for a new version to run, to be installed, or for a navigation (a bound,
+// not a measure). Chromium activates a new version's service worker only once the old one has no
+// work left, and here it sometimes held the old one until it stopped as idle, about 30 s later;
+// until then the loads it answers may wait too, so a loaded machine needs well over that.
+const updateBound = 120000;
 const fileTime = new Date('2024-01-01T00:00:00Z');
 const laterTime = new Date('2024-06-01T00:00:00Z');
 
@@ -76,6 +84,10 @@ function moduleMark(key, mark) {
 `;
 }
 
+// The mark of a file that the page links to but runs nothing of (its manifest and its icons), in
+// its text: the page reports it by fetching each such file, as the browser gets it.
+const linkedMark = (key, mark) => `page-mark ${key}=${mark};`;
+
 // A copy of the page in `folder` in which every file reports `mark`; resolves to {folder, version,
 // keys}: the version folder's name and the names that the marks are reported under.
 function makeBuild(folder, mark) {
@@ -97,6 +109,20 @@ function makeBuild(folder, mark) {
     } else if (type === '.wasm') {
       const content = Buffer.from(`${key}=${mark}`);
       appendFileSync(file, Buffer.concat([Buffer.from([0, 6 + content.length, 5]), Buffer.from('build'), content]));
+    } else if (type === '.webmanifest') {
+      const manifest = JSON.parse(readFileSync(file, 'utf8'));
+      writeFileSync(file, JSON.stringify({ ...manifest, page_mark: linkedMark(key, mark) }));
+    } else if (type === '.svg') {
+      appendFileSync(file, `<!-- ${linkedMark(key, mark)} -->\n`);
+    } else if (type === '.png') {
+      // A text chunk before the image's end (its last 12 bytes).
+      const bytes = readFileSync(file);
+      const body = Buffer.concat([Buffer.from('tEXt'), Buffer.from(`Comment\0${linkedMark(key, mark)}`, 'latin1')]);
+      const length = Buffer.alloc(4);
+      length.writeUInt32BE(body.length - 4);
+      const crc = Buffer.alloc(4);
+      crc.writeUInt32BE(crc32(body));
+      writeFileSync(file, Buffer.concat([bytes.subarray(0, -12), length, body, crc, bytes.subarray(-12)]));
     } else {
       throw new Error(`the test has no way to mark ${path}: give it one`);
     }
@@ -169,6 +195,7 @@ function noStoreServer(site) {
 // the marks that the page reports: for each file, every mark seen for it, joined.
 async function newTab(browser) {
   const page = await browser.newPage();
+  page.setDefaultNavigationTimeout(updateBound);
   await page.evaluateOnNewDocument(() => {
     window.workersStarted = [];
     const PageWorker = window.Worker;
@@ -186,10 +213,32 @@ async function newTab(browser) {
         super.postMessage(message, ...rest);
       }
     };
+    // The marks in the files that the page links to and runs nothing of: its manifest, the icons
+    // that it names, and those that the manifest names; each fetched once.
+    const linkedMarks = () =>
+      (window.linkedMarks ??= (async () => {
+        const text = async (url) => new TextDecoder('latin1').decode(await (await fetch(url)).arrayBuffer());
+        const manifest = document.querySelector('link[rel="manifest"]')?.href;
+        const urls = [...document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]')].map((link) => link.href);
+        const texts = [];
+        if (manifest) {
+          const manifestText = await text(manifest);
+          texts.push(manifestText);
+          urls.push(...JSON.parse(manifestText).icons.map((icon) => new URL(icon.src, manifest).href));
+        }
+        texts.push(...(await Promise.all([...new Set(urls)].map(text))));
+        return texts.flatMap((content) => [...content.matchAll(/page-mark ([^\s=]+)=(\w+);/g)].map((found) => found.slice(1)));
+      })().catch((error) => {
+        window.linkedMarks = null;
+        throw error;
+      }));
     // `cssKeys`: the style sheets, whose marks are the custom properties `cssProperties`.
-    window.reportMarks = (cssKeys, cssProperties) => {
+    window.reportMarks = async (cssKeys, cssProperties) => {
       const marks = {};
       const add = (key, mark) => (marks[key] ??= new Set()).add(mark);
+      for (const [key, mark] of await linkedMarks().catch(() => [])) {
+        add(key, mark);
+      }
       for (const meta of document.querySelectorAll('meta[name="page-mark"]')) {
         add(...meta.content.split('='));
       }
@@ -221,11 +270,11 @@ async function running(page, build) {
   const report = () => page.evaluate((...args) => window.reportMarks(...args), css, css.map(cssProperty));
   await page
     .waitForFunction(
-      (keys, ...args) => {
-        const marks = window.reportMarks(...args);
+      async (keys, ...args) => {
+        const marks = await window.reportMarks(...args);
         return keys.every((key) => key in marks);
       },
-      { timeout: 60000 },
+      { timeout: updateBound },
       build.keys,
       css,
       css.map(cssProperty),
@@ -252,7 +301,7 @@ async function cachesHold(page, build) {
         const names = await caches.keys();
         return names.length === 1 && names[0] === cache && navigator.serviceWorker.controller !== null;
       },
-      { timeout: 60000 },
+      { timeout: updateBound },
       name,
     )
     .catch(async (error) => {
@@ -290,7 +339,7 @@ function activeIs(page, build) {
       const active = (await navigator.serviceWorker.getRegistration())?.active;
       return active?.state === 'activated' && active.scriptURL.endsWith(`?v=${version}`);
     },
-    { timeout: 60000 },
+    { timeout: updateBound },
     build.version,
   );
 }
