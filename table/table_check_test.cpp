@@ -550,9 +550,10 @@ TEST(TableCheck, FindsTheDifferencesOfACsv) {
         line[line.size() - 3] == '9' ? '8' : static_cast<char>(line[line.size() - 3] + 1);
     return line;
   });
-  const std::string die_wrong = changed_line(777, [](std::string line) {
-    char& die = line[line.find(',') + 1];
-    die = die == '6' ? '1' : static_cast<char>(die + 1);
+  const std::string die_wrong = changed_line(777, [](const std::string& original) {
+    std::string line = original;
+    const std::size_t die = original.find(',') + 1;
+    line[die] = line[die] == '6' ? '1' : static_cast<char>(line[die] + 1);
     return line;
   });
   const std::string missing = changed_line(500, [](const std::string&) { return ""; });
