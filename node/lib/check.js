@@ -60,8 +60,8 @@ function bytesOf(chunk) {
 
 // Checks `source` against the table of its header's seed (or of `options.seed`, for a source
 // without a header: the CSV, or rows alone). Resolves to the result; rejects where the source
-// cannot be read, or an argument is wrong. The module's instance is made once the arguments are
-// read, and is the check's alone; the source is read no further than the check takes it.
+// cannot be read, or an argument is wrong. The module's instance is the check's alone; the source
+// is read no further than the check takes it.
 export async function checkTable(source, options) {
   if (options !== undefined && options !== null && (typeof options !== 'object' || Array.isArray(options))) {
     throw new TypeError('the options of checkTable must be an object');
@@ -73,12 +73,17 @@ export async function checkTable(source, options) {
   }
   const seed = options?.seed === undefined || options?.seed === null ? undefined : seedOption(options.seed);
   const chunks = chunksOf(source);
-  const check = await openCheck(seed);
-  // A loop left early ends the source: a stream is destroyed, an iterator returned.
+  // The instance is made when the source's first chunk comes (or it ends with none), so that a
+  // source that cannot be read makes none. A loop left early ends the source: a stream is
+  // destroyed, an iterator returned.
+  let check;
   for await (const chunk of chunks()) {
-    if (!check.feed(bytesOf(chunk))) {
+    const bytes = bytesOf(chunk);
+    check ??= await openCheck(seed);
+    if (!check.feed(bytes)) {
       break;
     }
   }
+  check ??= await openCheck(seed);
   return check.finish();
 }
