@@ -234,6 +234,25 @@ test('stops reading a source that is no table', async () => {
   assert.ok(returned);
 });
 
+// A check's instance is made when its source's first bytes come: none for a file that cannot be
+// read, one for a check.
+test('makes an instance only for a source that can be read', async () => {
+  const instantiate = WebAssembly.instantiate;
+  let made = 0;
+  WebAssembly.instantiate = (...args) => {
+    made++;
+    return Reflect.apply(instantiate, WebAssembly, args);
+  };
+  try {
+    await assert.rejects(checkTable(join(folder, 'no such file')), { code: 'ENOENT' });
+    assert.equal(made, 0);
+    await checkTable(Readable.from([Buffer.from('RNG Seed = 7\n')]));
+    assert.equal(made, 1);
+  } finally {
+    WebAssembly.instantiate = instantiate;
+  }
+});
+
 test('rejects a source it cannot read and arguments it does not take', async () => {
   const cases = [
     [[join(folder, 'no such file')], { code: 'ENOENT' }],
