@@ -179,6 +179,7 @@ const ways = [
   ['a path', (bytes, file) => file],
   ['a stream of 4,099 bytes a chunk', (bytes) => Readable.from(chunked(Buffer.from(bytes), 4099))],
   ['an async iterable of 7 bytes a chunk', (bytes) => (async function* () { yield* chunked(bytes, 7); })()],
+  ['an async iterable of one chunk, larger than the module takes at a time', (bytes) => (async function* () { yield bytes; })()],
   [
     'an async iterable of 65,537 bytes a chunk, as DataViews',
     (bytes) => (async function* () {
@@ -207,7 +208,8 @@ test('checks each kind of table and finds each difference, from a path, a stream
         const result = await checkTable(source(bytesOf(bytes), file), { seed });
         assertHolds(result, expect, `${name}, from ${way}`);
         assert.equal(result.matches, result.status === 0, `${name}, from ${way}: matches`);
-        assert.ok(result.verdict.length > 0, `${name}, from ${way}: a verdict`);
+        // The verdict's sentences, whole: the module's words, read out to their last byte.
+        assert.match(result.verdict, /^[A-Z][^]*\.$/, `${name}, from ${way}: the verdict`);
         // The chunks change nothing of what is found.
         first ??= result;
         assert.deepEqual(result, first, `${name}, from ${way}, against ${ways[0][0]}`);
@@ -272,10 +274,11 @@ test('rejects a source it cannot read and arguments it does not take', async () 
     await assert.rejects(checkTable(...call), error, JSON.stringify(call, (key, value) =>
       (typeof value === 'bigint' ? `${value}n` : value)));
   }
-  // The largest seed is taken, as text, a number and a bigint alike.
-  for (const seed of ['4294967295', 4294967295, 4294967295n, ' 4294967295\n']) {
+  // The smallest and the largest seed are taken, as text, a number and a bigint alike.
+  for (const [seed, value] of [['0', 0], [0, 0], [0n, 0], ['4294967295', 4294967295], [4294967295, 4294967295],
+    [4294967295n, 4294967295], [' 4294967295\n', 4294967295]]) {
     const row = `   0:${'  1-1'.repeat(10)}\n`;
-    assert.equal((await checkTable(Readable.from([Buffer.from(row)]), { seed })).seed, 4294967295);
+    assert.equal((await checkTable(Readable.from([Buffer.from(row)]), { seed })).seed, value, String(seed));
   }
 });
 
