@@ -6,6 +6,7 @@
 // "types" lists none (as TypeScript 6 and later take it to, unless told).
 
 import type { Readable } from 'node:stream';
+import type { URL } from 'node:url';
 
 /** A seed or a number of rolls: text read by the program's rule, a safe integer or a bigint. */
 export type TableArgument = string | number | bigint;
@@ -83,3 +84,98 @@ export function rolls(
   rollCount: TableArgument,
   options?: RollsOptions | null,
 ): AsyncGenerator<Uint8Array, void, undefined>;
+
+/**
+ * What checkTable reads: a file's path (a string or a file: URL), a readable stream, or any async
+ * iterable of bytes.
+ */
+export type CheckSource = string | URL | AsyncIterable<Uint8Array | ArrayBufferView | ArrayBuffer>;
+
+/** How a check is asked for; no other option is taken. */
+export interface CheckOptions {
+  /**
+   * The seed, for a source without a header (the CSV, or rows alone): 0 to 2^32 - 1, a safe
+   * integer, a bigint or decimal digits alone, read as a roll's `from` is.
+   */
+  seed?: number | bigint | string | null;
+}
+
+/** A pair of dice, 1 to 6 each. */
+export interface CheckPair {
+  first: number;
+  second: number;
+}
+
+/** The first roll that differs. */
+export interface CheckDifference {
+  /** The roll, from 0, and its line, from 1. */
+  roll: number;
+  line: number;
+  /** The pair the source has, and in a CSV the sum it gives (0 elsewhere). */
+  file: CheckPair & { sum: number };
+  /** The pair the seed gives. */
+  table: CheckPair;
+}
+
+/** The first fault in the order of the rows. */
+export interface CheckFault {
+  kind: 'missing' | 'doubled' | 'outOfOrder' | 'pastEnd' | 'countNotMultipleOfTen' | 'labelNotRowStart';
+  /** Its line, the roll its label names, the other roll it is named with, and how many faults. */
+  line: number;
+  roll: number;
+  other: number;
+  count: number;
+}
+
+/** The line that is no part of a table, where the check ended, and why. */
+export interface CheckNotARow {
+  reason: 'empty' | 'notText' | 'tooLong' | 'noLabel' | 'notPairs' | 'badHeader' | 'notCsv';
+  line: number;
+}
+
+/** The layout of the source where it is not the program's: none of it changes a roll. */
+export interface CheckLayout {
+  crlf: boolean;
+  lf: boolean;
+  blanksRemoved: boolean;
+  dialogue: boolean;
+  blankLines: boolean;
+  noLastLineEnd: boolean;
+}
+
+/** What a check found. Rolls are counted from 0, lines from 1. */
+export interface TableCheck {
+  /** As dice-check exits: 0 every roll matches, 1 any differs, 2 not a table, or a seed needed. */
+  status: 0 | 1 | 2;
+  /** Every roll matches, in order, and the source holds them all. */
+  matches: boolean;
+  /** The verdict, in words. */
+  verdict: string;
+  /** What the source was found to be. */
+  kind: 'none' | 'text' | 'csv' | 'rows';
+  /** The seed checked against (the header's, or the one given); null where none. */
+  seed: number | null;
+  /** The source has no header and no seed was given. */
+  seedNeeded: boolean;
+  /** The table's rounded number of rolls (0 where not known). */
+  rolls: number;
+  /** The first and last roll the source holds (last below first where it holds none). */
+  firstRoll: number;
+  lastRoll: number;
+  /** The rolls compared, those that differ, and those that matched before the first difference. */
+  rollsChecked: number;
+  rollsDiffering: number;
+  rollsMatchingBefore: number;
+  /** The source ends before the table does. */
+  cutShort: boolean;
+  difference: CheckDifference | null;
+  fault: CheckFault | null;
+  notARow: CheckNotARow | null;
+  layout: CheckLayout;
+}
+
+/**
+ * Checks a table against its header's seed (or `options.seed`), reading the source a chunk at a
+ * time. Rejects where the source cannot be read or an argument is wrong.
+ */
+export function checkTable(source: CheckSource, options?: CheckOptions | null): Promise<TableCheck>;

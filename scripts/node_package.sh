@@ -30,7 +30,7 @@ cp LICENSE "$build/dice.wasm" "$stage"/
 cp web/dice-table.js web/wasi-imports.js "$build/dice_table.wasm" "$stage/lib"/
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
-chmod 755 "$stage/bin/dice.js"
+chmod 755 "$stage/bin/dice.js" "$stage/bin/dice-check.js"
 
 tarball=$(cd "$stage" && NPM_CONFIG_UPDATE_NOTIFIER=false npm pack --silent --pack-destination "$folder")
 mv "$folder/$tarball" "$folder/dice-table-$version-node.tgz"

@@ -215,3 +215,89 @@ export async function openCsv(seed, rolls) {
   };
   return { rolls: rollCount, pull, rollsWritten: () => table.dice_csv_rolls_written() };
 }
+
+// The check names of the module's numbers (exports/table_export.h): what a source was found to be,
+// a fault in the order of its rows, why a line is not a row, and the layout's bits.
+const checkKinds = ['none', 'text', 'csv', 'rows'];
+const checkFaults = ['none', 'missing', 'doubled', 'outOfOrder', 'pastEnd', 'countNotMultipleOfTen',
+  'labelNotRowStart'];
+const notARowReasons = ['none', 'empty', 'notText', 'tooLong', 'noLabel', 'notPairs', 'badHeader',
+  'notCsv'];
+const layoutBits = { crlf: 1, lf: 2, blanksRemoved: 4, dialogue: 8, blankLines: 16, noLastLineEnd: 32 };
+
+// Opens a check of a whole source in an instance of its own: whether its rolls are those its seed
+// gives, the comparing done by the module. `seed`, the seed's text for a source without a header
+// (undefined: none given), is read as the table reads it. Returns `feed(bytes)`, which takes the
+// next bytes of the source (a Uint8Array, ending anywhere) and returns false once the check takes
+// no more (it ended at a line that is no part of a table, or without the seed it needs), and
+// `finish()`, which ends the source and returns the result: `status` (0 every roll matches, 1 any
+// differs, 2 the source is not a table, or needs a seed), the module's verdict in words, and what
+// it found, as the module gives it.
+export async function openCheck(seed) {
+  const table = await newInstance();
+  const lengths = writeTexts(table, seed ?? '', '');
+  if (table.dice_check_open(...lengths) !== 1) {
+    throw new RangeError('the seed does not fit in the buffer');
+  }
+  const address = table.dice_table_buffer();
+  const capacity = table.dice_table_buffer_size();
+  let open = true;
+  const feed = (bytes) => {
+    for (let at = 0; open && at < bytes.length; ) {
+      const piece = bytes.subarray(at, at + capacity);
+      new Uint8Array(table.memory.buffer, address, capacity).set(piece);
+      const taken = table.dice_check_feed(piece.length);
+      at += taken;
+      open = taken === piece.length;
+    }
+    return open;
+  };
+  const numbers = (pointer, count) => Array.from(new Float64Array(table.memory.buffer, pointer, count));
+  const finish = () => {
+    const status = table.dice_check_finish();
+    const verdict = new TextDecoder().decode(
+      new Uint8Array(table.memory.buffer, address, table.dice_check_verdict()),
+    );
+    const [line, roll, fileFirst, fileSecond, fileSum, tableFirst, tableSecond] = numbers(
+      table.dice_check_difference(),
+      7,
+    );
+    const [fault, faultLine, faultRoll, faultOther, faults] = numbers(table.dice_check_fault(), 5);
+    const [reason, reasonLine] = numbers(table.dice_check_not_a_row(), 2);
+    const layoutFound = table.dice_check_layout();
+    const seedChecked = table.dice_check_seed();
+    return {
+      status,
+      matches: table.dice_check_matches() === 1,
+      verdict,
+      kind: checkKinds[table.dice_check_kind()],
+      seed: seedChecked < 0 ? null : seedChecked,
+      seedNeeded: table.dice_check_seed_needed() === 1,
+      rolls: table.dice_check_table_rolls(),
+      firstRoll: table.dice_check_first_roll(),
+      lastRoll: table.dice_check_last_roll(),
+      rollsChecked: table.dice_check_rolls_checked(),
+      rollsDiffering: table.dice_check_rolls_differing(),
+      rollsMatchingBefore: table.dice_check_rolls_matching_before(),
+      cutShort: table.dice_check_cut_short() === 1,
+      difference:
+        line === 0
+          ? null
+          : {
+              roll,
+              line,
+              file: { first: fileFirst, second: fileSecond, sum: fileSum },
+              table: { first: tableFirst, second: tableSecond },
+            },
+      fault:
+        fault === 0
+          ? null
+          : { kind: checkFaults[fault], line: faultLine, roll: faultRoll, other: faultOther, count: faults },
+      notARow: reason === 0 ? null : { reason: notARowReasons[reason], line: reasonLine },
+      layout: Object.fromEntries(
+        Object.entries(layoutBits).map(([name, bit]) => [name, (layoutFound & bit) !== 0]),
+      ),
+    };
+  };
+  return { feed, finish };
+}

@@ -224,3 +224,6 @@ export function rolls(seed, rollCount, options) {
   const checked = checkedArguments('rolls', seed, rollCount, options, tableOptions);
   return rollChunks(() => openRolls(checked.seedText, checked.countText, checked.options));
 }
+
+// Whether a table's rolls are those its seed gives (check.js).
+export { checkTable } from './check.js';

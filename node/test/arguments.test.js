@@ -24,8 +24,12 @@ function taking(name) {
   return Object.keys(functions).filter((fn) => functions[fn].options.includes(name));
 }
 
+// checkTable, which takes a source rather than a seed and a count, has its arguments checked in
+// check.test.js.
+const checkedElsewhere = ['checkTable'];
+
 test('the functions checked here are the package\'s exports', () => {
-  assert.deepEqual(Object.keys(dice).sort(), Object.keys(functions).sort());
+  assert.deepEqual(Object.keys(dice).sort(), [...Object.keys(functions), ...checkedElsewhere].sort());
 });
 
 // What a call of `fn` with `args` gives, once its table is read: the text of a table (the stream's

@@ -2,21 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { openCsv } from '../lib/dice-table.js';
-import { nativeOutput, needsNative } from './reference.js';
-
-// The native program's table for `args` as CSV, read from its text: the first line, then a line
-// per roll (its index, the dice, their sum), CR LF after each.
-function nativeCsv(args) {
-  let csv = 'roll,first,second,sum\r\n';
-  for (const row of nativeOutput(args).split('\n').slice(2, -1)) {
-    const [label, ...pairs] = row.trim().split(/:? +/);
-    pairs.forEach((pair, i) => {
-      const [first, second] = pair.split('-').map(Number);
-      csv += `${Number(label) + i},${first},${second},${first + second}\r\n`;
-    });
-  }
-  return csv;
-}
+import { nativeCsv, needsNative } from './reference.js';
 
 // The shared module's CSV of a table is the native table's rolls, over several parts for the
 // largest here; after each part, the rolls written are the lines of rolls so far.

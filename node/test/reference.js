@@ -36,3 +36,17 @@ export function nativeRollCount(args) {
   const run = spawnSync('sh', ['-c', '"$0" "$@" | head -n 2', native, ...args], { encoding: 'latin1' });
   return Number(/Number of rolls = (\d+)/.exec(run.stdout)?.[1] ?? 0);
 }
+
+// The native program's table for `args` as CSV, read from its text: the first line, then a line
+// per roll (its index, the dice, their sum), CR LF after each.
+export function nativeCsv(args) {
+  let csv = 'roll,first,second,sum\r\n';
+  for (const row of nativeOutput(args).split('\n').slice(2, -1)) {
+    const [label, ...pairs] = row.trim().split(/:? +/);
+    pairs.forEach((pair, i) => {
+      const [first, second] = pair.split('-').map(Number);
+      csv += `${Number(label) + i},${first},${second},${first + second}\r\n`;
+    });
+  }
+  return csv;
+}

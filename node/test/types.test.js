@@ -3,11 +3,12 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { Readable } from 'node:stream';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import * as dice from '../lib/index.js';
-import { declared, kindOf } from './typed/returns.js';
+import { declared, kindOf, narrowed } from './typed/returns.js';
 
 const typed = fileURLToPath(new URL('typed/', import.meta.url));
 
@@ -59,8 +60,10 @@ for (const { name, tsc, typeRoots } of compilers) {
 }
 
 // What each function gives at run time is what its declaration says (the list in typed/returns.js
-// that tsc checks above), for a table, from a roll of it, and for a table of one row: the
-// functions are the exports that are declared, no more.
+// that tsc checks above), for a table, from a roll of it, and for a table of one row; and for a
+// check, of a table that matches, one that differs and bytes that are no table, so that each part
+// of the result that may be null is met as null and as a value: the functions are the exports
+// that are declared, no more.
 test('each function gives what its declaration says', async () => {
   assert.deepEqual(Object.keys(dice).sort(), Object.keys(declared).sort());
   const calls = [
@@ -68,11 +71,35 @@ test('each function gives what its declaration says', async () => {
     ['7', '2005', { from: 1999 }],
     ['1', '3'],
   ];
+  // A table's text, and its lines changed by `change`, as one chunk.
+  const table = (await dice.rollTableStream('7', '2005').toArray()).join('');
+  const changed = (change) => {
+    const lines = table.split('\n');
+    change(lines);
+    return Readable.from([Buffer.from(lines.join('\n'))]);
+  };
+  const callsOf = {
+    rollCounts: () => calls.map((call) => call.slice(0, 2)),
+    checkTable: () => [
+      [dice.rollTableStream('7', '2005')],
+      [changed((lines) => lines.splice(10, 1))],
+      [changed((lines) => (lines[10] = lines[10].replace(/([1-6])-/, (pair, die) => `${(die % 6) + 1}-`)))],
+      [changed((lines) => lines.splice(0, 2)), { seed: 7 }],
+      [Readable.from([Buffer.from([0, 1, 2, 3])])],
+    ],
+  };
+  const seen = new Set();
   for (const [name, kind] of Object.entries(declared)) {
-    // rollCounts takes no options: it counts the whole table.
-    for (const args of name === 'rollCounts' ? calls.map((call) => call.slice(0, 2)) : calls) {
+    for (const args of callsOf[name]?.() ?? calls) {
       const what = `${name}(${args.map((arg) => JSON.stringify(arg)).join(', ')})`;
-      assert.deepEqual(await kindOf(dice[name](...args)), kind, what);
+      const actual = await kindOf(dice[name](...args));
+      assert.deepEqual(actual, narrowed(kind, actual), what);
+      seen.add(JSON.stringify(actual));
     }
+  }
+  // Every part that may be null was met both ways.
+  for (const part of ['difference', 'fault', 'notARow', 'seed']) {
+    const kinds = [...seen].map((each) => JSON.parse(each).promise?.[part]).filter((each) => each !== undefined);
+    assert.ok(kinds.includes('null') && kinds.some((each) => each !== 'null'), `${part}: null and not`);
   }
 });

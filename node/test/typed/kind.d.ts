@@ -6,9 +6,16 @@ import type * as dice from 'dice-table';
 
 // The kind of a value of type T: a promise and what it gives, an async generator and what it
 // yields and returns, a stream, a byte array, an array of numbers, a primitive, or an object of
-// such kinds by key. Any other type (any, unknown, a union of two kinds) is 'unknown'.
-export type Kind<T> = [T] extends [Promise<infer Value>]
-  ? { promise: Kind<Value> }
+// such kinds by key; a type or null is { orNull: its kind }, null alone 'null'. Any other type
+// (any, unknown, a union of two kinds) is 'unknown'.
+export type Kind<T> = unknown extends T
+  ? 'unknown'
+  : [T] extends [null]
+    ? 'null'
+    : null extends T
+      ? { orNull: Kind<Exclude<T, null>> }
+      : [T] extends [Promise<infer Value>]
+        ? { promise: Kind<Value> }
   : [T] extends [AsyncGenerator<infer Yielded, infer Returned, any>]
     ? { yields: Kind<Yielded>; returns: Kind<Returned> }
     : [T] extends [Readable]
@@ -19,8 +26,10 @@ export type Kind<T> = [T] extends [Promise<infer Value>]
           ? 'number[]'
           : [T] extends [string]
             ? 'string'
-            : [T] extends [number]
-              ? 'number'
+            : [T] extends [boolean]
+              ? 'boolean'
+              : [T] extends [number]
+                ? 'number'
               : [T] extends [bigint]
                 ? 'bigint'
                 : [T] extends [void]

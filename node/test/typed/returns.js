@@ -14,12 +14,66 @@ export const declared = {
     promise: { rolls: 'number', pairs: 'number[]', sums: 'number[]', chiSquare: 'number', pValue: 'number' },
   },
   rolls: { yields: 'Uint8Array', returns: 'undefined' },
+  checkTable: {
+    promise: {
+      status: 'number',
+      matches: 'boolean',
+      verdict: 'string',
+      kind: 'string',
+      seed: { orNull: 'number' },
+      seedNeeded: 'boolean',
+      rolls: 'number',
+      firstRoll: 'number',
+      lastRoll: 'number',
+      rollsChecked: 'number',
+      rollsDiffering: 'number',
+      rollsMatchingBefore: 'number',
+      cutShort: 'boolean',
+      difference: {
+        orNull: {
+          roll: 'number',
+          line: 'number',
+          file: { first: 'number', second: 'number', sum: 'number' },
+          table: { first: 'number', second: 'number' },
+        },
+      },
+      fault: { orNull: { kind: 'string', line: 'number', roll: 'number', other: 'number', count: 'number' } },
+      notARow: { orNull: { reason: 'string', line: 'number' } },
+      layout: {
+        crlf: 'boolean',
+        lf: 'boolean',
+        blanksRemoved: 'boolean',
+        dialogue: 'boolean',
+        blankLines: 'boolean',
+        noLastLineEnd: 'boolean',
+      },
+    },
+  },
 };
+
+/**
+ * The kind `declared` as a value of kind `actual` takes it: each { orNull: kind } as 'null' where
+ * the value is null, and as that kind where it is not.
+ * @param {unknown} declared
+ * @param {unknown} actual
+ * @returns {unknown}
+ */
+export function narrowed(declared, actual) {
+  if (declared === null || typeof declared !== 'object') {
+    return declared;
+  }
+  const kinds = /** @type {Record<string, unknown>} */ (declared);
+  if (Object.keys(kinds).length === 1 && 'orNull' in kinds) {
+    return actual === 'null' ? 'null' : narrowed(kinds.orNull, actual);
+  }
+  const values = actual !== null && typeof actual === 'object' ? /** @type {Record<string, unknown>} */ (actual) : {};
+  return Object.fromEntries(Object.entries(kinds).map(([key, kind]) => [key, narrowed(kind, values[key])]));
+}
 
 /**
  * The kind of `value` at run time, as kind.d.ts words a type: what a promise gives; what an async
  * generator yields (each value alike, or 'mixed') and returns, run to its end; a stream; a
- * Uint8Array itself (not a subclass such as Buffer); an array of numbers; a primitive; a plain
+ * Uint8Array itself (not a subclass such as Buffer); an array of numbers; a primitive, or null; a plain
  * object's kinds by key; anything else 'unknown'.
  * @param {unknown} value
  * @returns {Promise<unknown>}
@@ -47,8 +101,11 @@ export async function kindOf(value) {
   if (Array.isArray(value)) {
     return value.every((each) => typeof each === 'number') ? 'number[]' : 'unknown';
   }
-  if (['string', 'number', 'bigint', 'undefined'].includes(typeof value)) {
+  if (['string', 'number', 'bigint', 'boolean', 'undefined'].includes(typeof value)) {
     return typeof value;
+  }
+  if (value === null) {
+    return 'null';
   }
   if (value !== null && Object.getPrototypeOf(value) === Object.prototype) {
     const object = /** @type {Record<string, unknown>} */ (value);

@@ -1,8 +1,10 @@
 // A small typed use of every function of the package, imported by its name: it type-checks with
 // the package's declarations, and each wrong use marked below is an error there.
 
-import { rollCounts, rollTable, rollTableSize, rollTableStream, rolls } from 'dice-table';
-import type { RollCounts, RollIndex, RollsOptions, TableArgument, TableOptions } from 'dice-table';
+import { checkTable, rollCounts, rollTable, rollTableSize, rollTableStream, rolls } from 'dice-table';
+import { URL } from 'node:url';
+import type { CheckLayout, CheckOptions, CheckSource, RollCounts, RollIndex, RollsOptions, TableArgument, TableCheck,
+  TableOptions } from 'dice-table';
 
 const seed: TableArgument = 7n;
 const size: number = await rollTableSize('1', 25);
@@ -48,3 +50,23 @@ for await (const chunk of rolls('1', 25)) chunk.toUpperCase();
 rolls('1', 25, { from: 3, to: 4 });
 // @ts-expect-error: nor a from of another type
 rolls('1', 25, { from: true });
+
+const checked: TableCheck = await checkTable('table.txt');
+const verdict: string = checked.verdict;
+const status: 0 | 1 | 2 = checked.status;
+const differing: number | undefined = checked.difference?.file.first;
+const found: CheckLayout = checked.layout;
+console.log(verdict, status, differing, found.crlf, checked.fault?.kind, checked.notARow?.reason);
+const sources: CheckSource[] = [new URL('file:///table.txt'), rollTableStream(1, 25), rolls(1, 25)];
+const withSeed: CheckOptions = { seed: 7n };
+for (const source of sources) console.log(await checkTable(source, withSeed), checkTable(source, { seed: '7' }));
+// @ts-expect-error: a source is a path, a stream or an iterable of bytes
+await checkTable(42);
+// @ts-expect-error: the seed is a number, a bigint or its text
+await checkTable('table.txt', { seed: true });
+// @ts-expect-error: checkTable takes the seed alone
+await checkTable('table.txt', { seed: 7, from: 3 });
+// @ts-expect-error: matches is a boolean
+const wrongMatch: number = checked.matches;
+// @ts-expect-error: the difference may be null
+console.log(checked.difference.roll);

@@ -3,6 +3,13 @@
 declare module 'node:stream' {
   export class Readable {
     pipe<T>(destination: T): T;
+    [Symbol.asyncIterator](): AsyncIterator<any>;
+  }
+}
+declare module 'node:url' {
+  export class URL {
+    constructor(input: string);
+    href: string;
   }
 }
 declare const process: { stdout: unknown };
