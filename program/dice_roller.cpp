@@ -7,7 +7,7 @@
 #include <string>
 
 #include "program/dialogue.h"
-#include "program/number_reader.h"
+#include "numbers/number_reader.h"
 #include "streams/stream_error.h"
 #include "streams/table_output.h"
 #include "table/roll_table.h"
