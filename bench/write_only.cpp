@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "streams/file_output.h"
 #include "streams/standard_output.h"
 #include "streams/table_output.h"
 #include "table/roll_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "program/number_reader.h"
+#include "numbers/number_reader.h"
 #include "table/check_verdict.h"
 #include "table/csv_rows.h"
 #include "table/roll_bytes.h"

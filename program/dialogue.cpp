@@ -1,6 +1,6 @@
 #include "program/dialogue.h"
 
-#include "program/number_reader.h"
+#include "numbers/number_reader.h"
 
 namespace dice {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "numbers/number_reader.h"
 #include "program/dialogue.h"
-#include "program/number_reader.h"
 #include "streams/stream_error.h"
 #include "streams/table_output.h"
 #include "table/roll_table.h"

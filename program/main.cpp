@@ -3,7 +3,8 @@
 #include <iostream>
 
 #include "program/dice_roller.h"
-#include "streams/standard_input.h"
+#include "streams/file_input.h"
+#include "streams/file_output.h"
 #include "streams/standard_output.h"
 
 int main(int argc, char* argv[]) {

@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """Checks that the libraries are layered as the build says: the code of each library can include
-the headers of its own folder and of the libraries below it, and never a header of a library
-above it. Every file of each library's folder is checked, found by listing the folder: its headers
+the headers of its own folder and of the libraries it links (directly or through another), and
+never a header of any other library: not of one above it, nor of one beside it (the exports link
+the table and the numbers, not the streams or the program). Every file of each library's folder is checked, found by listing the folder: its headers
 and its sources, but not its tests (`*_test.cpp`), which may link more (a test of the streams
-reads numbers with the program's reader). Three checks:
+reads numbers with the numbers' reader). Three checks:
 
   - each file's includes of the project's headers (`#include "table/roll_table.h"`) name its own
-    folder or a library below it;
+    folder or a library it links;
   - the table's code, which only makes bytes, includes no header of streams, threads or
     descriptors;
   - each source's compile command, from BUILD's compile_commands.json (a build configured with
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON), builds a file that includes every header of its own
-    library and of those below it, and fails to build one that includes a header of a library
-    above it: so a new include of a layer above fails to build. Every source of a library needs
+    library and of those it links, and fails to build one that includes the headers of any other
+    library: so a new include of a library not linked fails to build. Every source of a library needs
     a compile command there; sources with the same command are checked once.
 
   scripts/check_layers.py BUILD [SOURCES]
@@ -26,8 +27,28 @@ import subprocess
 import sys
 import tempfile
 
-# From the bottom up: each library links the one before it.
-LAYERS = ["random", "table", "streams", "program", "exports"]
+# From the bottom up, each library and those it links, as CMakeLists.txt links them.
+LINKS = {
+    "random": [],
+    "numbers": [],
+    "table": ["random"],
+    "streams": ["table"],
+    "program": ["streams", "numbers"],
+    "exports": ["table", "numbers"],
+}
+LAYERS = list(LINKS)
+
+
+def below(layer):
+    """The libraries that `layer` links, directly or through another."""
+    found = set()
+    waiting = list(LINKS[layer])
+    while waiting:
+        library = waiting.pop()
+        if library not in found:
+            found.add(library)
+            waiting.extend(LINKS[library])
+    return found
 
 # What the table's code leaves to the streams: how its bytes are written.
 NOT_IN_TABLE = ["<ostream>", "<istream>", "<iostream>", "<fstream>", "<sstream>", "<streambuf>",
@@ -81,16 +102,17 @@ def main():
     checked = sum(len(names) for names in files.values())
 
     # The includes of every file.
-    for index, layer in enumerate(LAYERS):
+    for layer in LAYERS:
         for name in files[layer]:
             for number, included in includes_of(os.path.join(source, layer, name)):
                 where = f"{layer}/{name}:{number}"
                 if layer == "table" and included in NOT_IN_TABLE:
                     failures.append(f"{where} includes {included}: the table only makes bytes")
                 folder = included.strip('"').split("/")[0]
-                if included.startswith('"') and folder in LAYERS and LAYERS.index(folder) > index:
-                    failures.append(f"{where} includes {included}, of {folder}/, a library above "
-                                    f"{layer}/")
+                if (included.startswith('"') and folder in LAYERS and folder != layer
+                        and folder not in below(layer)):
+                    failures.append(f"{where} includes {included}, of {folder}/, a library that "
+                                    f"{layer}/ does not link")
 
     # The compile commands of every source, each distinct one once.
     entries = {}
@@ -103,7 +125,7 @@ def main():
             failures.append(f"{layer}/ has no header")
     probes = 0
     with tempfile.TemporaryDirectory() as folder:
-        for user_index, user in enumerate(LAYERS):
+        for user in LAYERS:
             distinct = {}
             for name in files[user]:
                 if not name.endswith(".cpp"):
@@ -115,7 +137,7 @@ def main():
                     distinct.setdefault((entry["directory"], *compile_arguments(entry)),
                                        f"{user}/{name}")
             for (directory, compiler, arguments), named in distinct.items():
-                for used_index, used in enumerate(LAYERS):
+                for used in LAYERS:
                     if not headers[used]:
                         continue
                     probe = os.path.join(folder, f"probe{probes}.cpp")
@@ -125,7 +147,7 @@ def main():
                     built = subprocess.run([compiler, *arguments, "-fsyntax-only", probe],
                                            cwd=directory, capture_output=True,
                                            check=False).returncode == 0
-                    allowed = used_index <= user_index
+                    allowed = used == user or used in below(user)
                     if built != allowed:
                         failures.append(f"the headers of {used}/ with the compile command of "
                                         f"{named}: {'build' if built else 'fail to build'}, but "
@@ -135,8 +157,9 @@ def main():
     if failures:
         sys.exit(1)
     print(f"ok   the {checked} files of the {len(LAYERS)} libraries include the headers of their "
-          "own and those below, and their compile commands see no header above; the table's "
+          "own and those they link, and their compile commands see no other; the table's "
           f"code includes no stream, thread or descriptor ({probes} builds tried)")
 
 
-main()
+if __name__ == "__main__":
+    main()

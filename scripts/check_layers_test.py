@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Tests scripts/check_layers.py on small trees made here, laid out as the sources are (a folder
-for each library, a header and a source in each, each header including the one of the library
-below) with a build folder as CMake makes it: a compile command for each source that sees its own
-library's folder and those below, each through a link to that one folder. The tree passes as
+"""Tests scripts/check_layers.py on small trees made here, laid out as the check says the sources
+are (a folder for each library, a header and a source in each, each header including those of the
+libraries it links) with a build folder as CMake makes it: a compile command for each source that
+sees its own library's folder and those of the libraries it links, each through a link to that one
+folder. The tree passes as
 made; each fault put in it fails the check, which names the file or command at fault.
 
   scripts/check_layers_test.py [COMPILER]   (by default c++)
@@ -13,7 +14,9 @@ import subprocess
 import sys
 import tempfile
 
-LAYERS = ["random", "table", "streams", "program", "exports"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_layers import LAYERS, LINKS, below  # noqa: E402  pylint: disable=wrong-import-position
+
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
 COMPILER = sys.argv[1] if len(sys.argv) > 1 else "c++"
 
@@ -26,10 +29,20 @@ CASES = [
      {"table/table_test.cpp": '#include "exports/exports.h"\n'}, {}, None),
     ("a source including a header of a library above",
      {"table/table.cpp": '#include "table/table.h"\n#include "streams/streams.h"\n'}, {},
-     'table/table.cpp:2 includes "streams/streams.h", of streams/, a library above table/'),
+     'table/table.cpp:2 includes "streams/streams.h", of streams/, a library that table/ does not '
+     'link'),
+    ("the exports including a header of the program, beside them",
+     {"exports/exports.cpp": '#include "exports/exports.h"\n#include "program/program.h"\n'}, {},
+     'exports/exports.cpp:2 includes "program/program.h", of program/, a library that exports/ '
+     'does not link'),
+    ("the generator including a header of the numbers, beside it",
+     {"random/random.h": '#pragma once\n#include "numbers/numbers.h"\n'}, {},
+     'random/random.h:2 includes "numbers/numbers.h", of numbers/, a library that random/ does '
+     'not link'),
     ("a header including a header of a library above, which no source of its own includes",
      {"streams/unused.h": '#pragma once\n\n#include "program/program.h"\n'}, {},
-     'streams/unused.h:3 includes "program/program.h", of program/, a library above streams/'),
+     'streams/unused.h:3 includes "program/program.h", of program/, a library that streams/ does '
+     'not link'),
     ("the table's source including <thread>",
      {"table/table.cpp": '#include <thread>\n#include "table/table.h"\n'}, {},
      "table/table.cpp:1 includes <thread>: the table only makes bytes"),
@@ -40,6 +53,11 @@ CASES = [
      {"table/writer.cpp": '#include "table/table.h"\n'},
      {"table/writer.cpp": ["table", "random", "streams"]},
      "the headers of streams/ with the compile command of table/writer.cpp: build, but should fail"),
+    ("the exports' compile command seeing the streams, which they do not link",
+     {"exports/more.cpp": '#include "exports/exports.h"\n'},
+     {"exports/more.cpp": ["exports", "table", "random", "numbers", "streams"]},
+     "the headers of streams/ with the compile command of exports/more.cpp: build, but should "
+     "fail"),
     ("a source whose compile command lacks the library below",
      {}, {"program/program.cpp": ["program", "streams"]},
      "the headers of table/ with the compile command of program/program.cpp: fail to build"),
@@ -54,10 +72,9 @@ def make_tree(top, files, commands):
     sources = os.path.join(top, "sources")
     build = os.path.join(top, "build")
     texts = {}
-    for index, layer in enumerate(LAYERS):
-        below = LAYERS[index - 1] if index else None
-        include = f'#include "{below}/{below}.h"\n' if below else ""
-        value = f"{below}_value() + 1" if below else "1"
+    for layer in LAYERS:
+        include = "".join(f'#include "{linked}/{linked}.h"\n' for linked in LINKS[layer])
+        value = "".join(f"{linked}_value() + " for linked in LINKS[layer]) + "1"
         texts[f"{layer}/{layer}.h"] = (f"#pragma once\n\n{include}\n"
                                        f"inline int {layer}_value() {{ return {value}; }}\n")
         texts[f"{layer}/{layer}.cpp"] = f'#include "{layer}/{layer}.h"\n'
@@ -69,8 +86,7 @@ def make_tree(top, files, commands):
     for layer in LAYERS:
         os.makedirs(os.path.join(build, "layers", layer))
         os.symlink(os.path.join(sources, layer), os.path.join(build, "layers", layer, layer))
-    seen = {f"{layer}/{layer}.cpp": LAYERS[:index + 1][::-1]
-            for index, layer in enumerate(LAYERS)}
+    seen = {f"{layer}/{layer}.cpp": [layer, *sorted(below(layer))] for layer in LAYERS}
     seen.update(commands)
     entries = []
     for path, libraries in seen.items():

@@ -13,7 +13,7 @@ bash scripts/install_missing.sh clang clang-tidy shellcheck cmake
 # clang-tidy reads the compile commands of a clang build of the program alone.
 cmake -S . -B build-tidy -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-mapfile -t sources < <(git ls-files 'random/*.cpp' 'table/*.cpp' 'streams/*.cpp' 'program/*.cpp' 'exports/*.cpp' | grep -v '_test\.cpp$')
+mapfile -t sources < <(git ls-files 'random/*.cpp' 'numbers/*.cpp' 'table/*.cpp' 'streams/*.cpp' 'program/*.cpp' 'exports/*.cpp' | grep -v '_test\.cpp$')
 if ! clang-tidy -p build-tidy --quiet "${sources[@]}" >build-tidy/clang-tidy.log 2>&1; then
   grep -v ' warnings generated\.$' build-tidy/clang-tidy.log >&2
   exit 1

@@ -1,6 +1,6 @@
-// The program's standard output: a stream buffer that writes straight to the file descriptor and
-// keeps the reason of a failed write, and how the output is set up and closed. Only speed depends
-// on the setting up: the bytes written are the same whatever it decides or fails to do.
+// How the program's standard output is set up for a table and closed (the stream buffer that
+// writes to it is file_output.h). Only speed depends on the setting up: the bytes written are the
+// same whatever it decides or fails to do.
 
 #ifndef DICE_STANDARD_OUTPUT_H_
 #define DICE_STANDARD_OUTPUT_H_
@@ -8,35 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
-#include <streambuf>
 
 #include "streams/table_output.h"
 
 namespace dice {
-
-// Writes to a file descriptor without a buffer of its own: each write of the stream is passed on
-// at once, a block of the table in one system call (more only where the system takes less).
-// A write that fails (file_descriptor.h: an interruption, or an output set not to block that is
-// full for now, is waited out) is marked, with its reason, on the stream given to
-// report_errors_to() (mark_stream_error()), and every later write fails at once.
-class FileOutput : public std::streambuf {
- public:
-  explicit FileOutput(int fd) : fd_(fd) {}
-  FileOutput(const FileOutput&) = delete;
-  FileOutput& operator=(const FileOutput&) = delete;
-
-  // The stream that writes to this buffer, to be told of a failed write.
-  void report_errors_to(std::ostream& stream) { stream_ = &stream; }
-
- protected:
-  std::streamsize xsputn(const char* data, std::streamsize size) override;
-  int_type overflow(int_type c) override;
-
- private:
-  int fd_;
-  std::ostream* stream_ = nullptr;
-  bool failed_ = false;
-};
 
 // Closes standard output, where the system reports what it could not write before (a file system
 // that writes late, a quota): a failure marks `out` with its reason (mark_stream_error()). Called

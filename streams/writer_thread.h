@@ -8,14 +8,11 @@
 #include <cstddef>
 #include <ostream>
 
-// Whether this build can write on a second thread. A build may set it (0 for a static program or
-// one for a system without threads); otherwise systems with POSIX threads can, others cannot.
+// Whether this build writes on a second thread (1) or not (0) is the build's choice alone
+// (CMakeLists.txt: where the system has threads, but for the static program), so that the code and
+// the libraries linked never disagree.
 #if !defined(DICE_WRITER_THREAD)
-#if (defined(__unix__) || defined(__APPLE__)) && !defined(__wasi__)
-#define DICE_WRITER_THREAD 1
-#else
-#define DICE_WRITER_THREAD 0
-#endif
+#error "DICE_WRITER_THREAD is set by the build (CMakeLists.txt)"
 #endif
 
 #if DICE_WRITER_THREAD

@@ -1,5 +1,5 @@
 // An input stream buffer that hands out a given text and then fails as a failing read of standard
-// input does (streams/standard_input.h): it marks the stream it reports to with
+// input does (streams/file_input.h): it marks the stream it reports to with
 // mark_stream_error(). A disk that gives out, or standard input that is a directory.
 
 #ifndef TESTING_FAILING_INPUT_H_

@@ -1,4 +1,4 @@
-#include "streams/standard_input.h"
+#include "streams/file_input.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <istream>
 
-#include "program/number_reader.h"
+#include "numbers/number_reader.h"
 #include "streams/stream_error.h"
 
 #if !defined(_WIN32)

@@ -1,8 +1,8 @@
-// The program's standard input: a stream buffer over the file descriptor, so that the program
-// knows when a read fails, and where it stopped reading.
+// A file descriptor read through a stream buffer (the program's standard input), so that the
+// program knows when a read fails, and where it stopped reading.
 
-#ifndef DICE_STANDARD_INPUT_H_
-#define DICE_STANDARD_INPUT_H_
+#ifndef DICE_FILE_INPUT_H_
+#define DICE_FILE_INPUT_H_
 
 #include <istream>
 #include <streambuf>
@@ -57,4 +57,4 @@ class FileInput : public std::streambuf {
 
 }  // namespace dice
 
-#endif  // DICE_STANDARD_INPUT_H_
+#endif  // DICE_FILE_INPUT_H_

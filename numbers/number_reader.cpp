@@ -1,4 +1,4 @@
-#include "program/number_reader.h"
+#include "numbers/number_reader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "streams/standard_input.h"
+#include "streams/file_input.h"
 
 #include <cerrno>
 
