@@ -11,7 +11,8 @@
 # (web/test/view.test.js); the download jobs' progress and Cancel (web/test/jobs.test.js); the
 # print, read back from PDF (web/test/print.test.js); the page behind redirects, with a header
 # that forbids framing, and its manifest and icons for a phone's home screen
-# (web/test/host.test.js)
+# (web/test/host.test.js); the check of a table handed to the page, each kind of source against the
+# native program's table, Cancel, the keyboard and axe-core (web/test/check.test.js)
 # (scripts/web_test.sh). Also checks that the page names no other site. Installs what is missing.
 # Arguments go to both cmake configurations.
 #

@@ -4,9 +4,10 @@
 // shown. Every table is made by a worker (table-worker.js) with the program's own code, so the
 // page never waits on it. Beside it: the address and the link (table-address.js), the download
 // of the whole table and the storage line (download-job.js), and the count of the sums
-// (counts-panel.js).
+// (counts-panel.js); and the check of a table handed to you (check-panel.js).
 
 import { bytesText } from './bytes-text.js';
+import { createCheckPanel } from './check-panel.js';
 import { createCountsPanel } from './counts-panel.js';
 import { createDownloadJob } from './download-job.js';
 import { createGoToRoll } from './go-to-roll.js';
@@ -294,6 +295,7 @@ copyButton.addEventListener('click', copyPreview);
 
 $('needs-server').hidden = true;
 form.hidden = false;
+createCheckPanel();
 const opened = readAddress();
 if (opened.seed !== null) {
   seedField.value = opened.seed;

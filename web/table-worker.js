@@ -24,11 +24,19 @@
 //   {type: 'fit', id, pairs}: Pearson's chi-square of the sums against fair dice, and its p-value,
 //       of the 36 pair counts `pairs` (the parts' counts added); answers {type: 'fit', id,
 //       chiSquare, pValue}.
+//   {type: 'check', id, file, seed}: checks whether the file `file` (a File or Blob: the page makes
+//       one of pasted text) is a table its seed gives (check-source.js), reading it through
+//       File.stream() a chunk at a time, fed to the program's check as it comes, so that memory
+//       stays the same for any size; `seed` is the seed's text for a file without a header ('' for
+//       none). Answers {type: 'progress', id, read, size} as it goes (bytes read, of the file's)
+//       and {type: 'check', id, status, verdict, read, size} at the end: `status` 0 where every
+//       roll matches, 1 where a roll differs, 2 where the file is not a table, and `verdict` the
+//       check's own words.
 //   {type: 'cancel', id}: the job `id` that runs in this worker stops at its next look at its
 //       messages, which it takes after each slice of its work (a few milliseconds): a file or CSV
 //       job closes its file, written no further (the page removes it); then answers {type:
 //       'cancelled', id} with the job's progress fields at its stop (`written`, and `rolled` for a
-//       CSV; `counted` for a counts job). With no such job running, it answers {type:
+//       CSV; `counted` for a counts job; `read` for a check). With no such job running, it answers {type:
 //       'cancelled', id} alone. The page ends the worker once it has answered: a worker busy in a
 //       loop that never gave its event loop a turn would run on after being ended (Chromium ends
 //       such a worker only about 2 s later).
@@ -40,6 +48,7 @@
 // file is written only into the page's own folder (table-folder.js), under a plain file name.
 
 import { openCounts, openCsv, openTable, pairsFit } from './dice-table.js';
+import { openCheck } from './check-source.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -238,7 +247,44 @@ async function fit({ id, pairs }) {
   postMessage({ type: 'fit', id, ...(await pairsFit(pairs)) });
 }
 
-const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count, fit };
+// Reads the file through its stream and feeds each chunk to the check, looking at the job's
+// messages between two chunks (a chunk is fed in a millisecond or so), and stops reading where the
+// check has ended before the file's end (at a line that is no part of a table).
+async function checkFile({ id, file, seed }) {
+  const check = await openCheck(seed);
+  const stopping = slices(id);
+  const reader = file.stream().getReader();
+  const size = file.size;
+  let read = 0;
+  let reported = performance.now();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) {
+        break;
+      }
+      read += value.length;
+      const more = check.feed(value);
+      const now = performance.now();
+      if (now - reported >= progressInterval) {
+        postMessage({ type: 'progress', id, read, size });
+        reported = now;
+      }
+      if (await stopping()) {
+        postMessage({ type: 'cancelled', id, read });
+        return;
+      }
+      if (!more) {
+        break;
+      }
+    }
+  } finally {
+    reader.cancel().catch(() => {});
+  }
+  postMessage({ type: 'check', id, ...check.finish(), read, size });
+}
+
+const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count, fit, check: checkFile };
 
 // Each job's fields: what each must be, and how that is checked.
 const text = ['a text', (value) => typeof value === 'string'];
@@ -270,6 +316,7 @@ const fields = {
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
   counts: { id: jobId, seed: text, rolls: text, from: whole, to: whole },
+  check: { id: jobId, file: ['a file', (value) => value instanceof Blob], seed: text },
   cancel: { id: jobId },
   fit: {
     id: jobId,

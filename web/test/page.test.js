@@ -351,6 +351,8 @@ for (const name of browsersTested) {
       [{ type: 'fit', id: 1, pairs: new Array(36).fill(2 ** 32) }, /not an array of 36 whole numbers below 2\^32/],
       [{ type: 'fit', id: 1, pairs: [...new Array(35).fill(1), -1] }, /pairs is .*,-1, not/],
       [{ type: 'fit', id: 1, pairs: new Array(36).fill('1') }, /not an array of 36/],
+      [{ type: 'check', id: 1, file: 'RNG Seed = 1', seed: '' }, /file is "RNG Seed = 1", not a file/],
+      [{ type: 'check', id: 1, file: {}, seed: '' }, /file is \[object Object\], not a file/],
       [{ type: 'table', id: 1, seed: '1', rolls: '25' }, /no job of type "table"/],
     ];
 
