@@ -25,7 +25,7 @@
 //       of the 36 pair counts `pairs` (the parts' counts added); answers {type: 'fit', id,
 //       chiSquare, pValue}.
 //   {type: 'check', id, file, seed}: checks whether the file `file` (a File or Blob: the page makes
-//       one of pasted text) is a table its seed gives (check-source.js), reading it through
+//       one of pasted text) is a table its seed gives (dice-table.js's openCheck), reading it through
 //       File.stream() a chunk at a time, fed to the program's check as it comes, so that memory
 //       stays the same for any size; `seed` is the seed's text for a file without a header ('' for
 //       none). Answers {type: 'progress', id, read, size} as it goes (bytes read, of the file's)
@@ -47,8 +47,7 @@
 // version would send one) with an error ('TypeError') before anything is done: in particular, a
 // file is written only into the page's own folder (table-folder.js), under a plain file name.
 
-import { openCounts, openCsv, openTable, pairsFit } from './dice-table.js';
-import { openCheck } from './check-source.js';
+import { openCheck, openCounts, openCsv, openTable, pairsFit } from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -281,7 +280,8 @@ async function checkFile({ id, file, seed }) {
   } finally {
     reader.cancel().catch(() => {});
   }
-  postMessage({ type: 'check', id, ...check.finish(), read, size });
+  const { status, verdict } = check.finish();
+  postMessage({ type: 'check', id, status, verdict, read, size });
 }
 
 const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count, fit, check: checkFile };
