@@ -180,8 +180,8 @@ page=$work/web/dice-$version-web
 # list), no more and no fewer.
 page_version=$(cd "$page" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n')
 [[ $page_version =~ ^[0-9a-f]{16}$ ]] || fail "dice-$version-web.zip holds no one version folder: $page_version"
-listed=$(sed -n "s/^const pageFiles = \[\(.*\)\];$/\1/p" "$page/sw.js" 2>/dev/null | tr -d "' " | tr , '\n' |
-  LC_ALL=C sort)
+listed=$(sed -n "s/^const pageFiles = \[\(.*\)\];$/\1/p" "$page/sw.js" 2>/dev/null | grep -o "\['[^']*'" |
+  tr -d "['" | LC_ALL=C sort)
 held=$(cd "$page" && find . -type f ! -path ./sw.js ! -path ./LICENSE -printf '%P\n' | LC_ALL=C sort)
 [ "$listed" = "$held" ] || fail "dice-$version-web.zip holds other files than its service worker lists"
 for file in index.html sw.js LICENSE "$page_version/app.js"; do

@@ -13,7 +13,9 @@
 # or the server's can give a file of one version to another, and a new version never overwrites
 # the files of the one before. The service worker's list of the page's files and the digest are
 # written into FOLDER/sw.js from the files assembled, so that the list is kept in one place and
-# any change to a file makes a new version. With --stamp, only does that again, in a FOLDER whose
+# any change to a file makes a new version; with each file, the hash of its bytes as served, which
+# the service worker gives the browser to check as it fetches the file (the digest is computed here
+# only). With --stamp, only does that again, in a FOLDER whose
 # files were changed after it was assembled (its version folder is renamed for the new digest).
 #
 #   scripts/web_page.sh BUILD FOLDER [ZIP]
@@ -37,8 +39,7 @@ source_date_epoch() {
 }
 
 # The SHA-256 of the page in FOLDER, its files but index.html in FOLDER/VERSION: for each of the
-# files NAMES... in turn, its name, its size and its bytes (what sw.js computes again to check what
-# it fetched). The names are index.html, taken without the version that its addresses carry, and
+# files NAMES... in turn, its name, its size and its bytes. The names are index.html, taken without the version that its addresses carry, and
 # those of the files in the version folder, without the folder.
 digest() {
   local folder=$1 version=$2 name
@@ -60,16 +61,23 @@ unversioned() {
   sed -E 's/((src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(js|css|svg|png|webmanifest)")/\1\3/g' "$1"
 }
 
-# The inline script of index.html (the text between `<script>` and `</script>`, each alone on its
-# line) must be the one that the page's content policy allows by its hash.
-check_inline_script() {
-  local file=$1 code hex bytes='' i hash
-  code=$(sed -n '/^<script>$/,/^<\/script>$/{/^<\/\?script>$/d;p}' "$file")
-  hex=$(printf '\n%s\n' "$code" | sha256sum | cut -d' ' -f1)
+# The SHA-256 of the standard input in base64, as a content policy and a fetch's integrity name a
+# hash (after `sha256-`).
+base64_sha256() {
+  local hex bytes='' i
+  hex=$(sha256sum | cut -d' ' -f1)
   for ((i = 0; i < ${#hex}; i += 2)); do
     bytes+="\\x${hex:i:2}"
   done
-  hash=$(printf '%b' "$bytes" | base64)
+  printf '%b' "$bytes" | base64
+}
+
+# The inline script of index.html (the text between `<script>` and `</script>`, each alone on its
+# line) must be the one that the page's content policy allows by its hash.
+check_inline_script() {
+  local file=$1 code hash
+  code=$(sed -n '/^<script>$/,/^<\/script>$/{/^<\/\?script>$/d;p}' "$file")
+  hash=$(printf '\n%s\n' "$code" | base64_sha256)
   if ! grep -qF "'sha256-$hash'" "$file"; then
     echo "$file: its content policy does not allow its inline script, whose hash is 'sha256-$hash'" >&2
     exit 1
@@ -78,8 +86,8 @@ check_inline_script() {
 
 # Writes FOLDER's version: moves every file but index.html, sw.js and the license into the folder
 # named for it (or renames the version folder it has), points index.html's script and style sheet
-# at that folder, and writes into FOLDER/sw.js the digest of the page and its files: index.html and
-# the files of the version folder, in byte order.
+# at that folder, and writes into FOLDER/sw.js the version and the page's files (index.html and the
+# files of the version folder, in byte order), each with the integrity hash of its bytes.
 stamp() {
   local folder=$1 name names=() list='' digest version old='' found
   found=$(cd "$folder" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n')
@@ -116,13 +124,13 @@ stamp() {
   mv "$folder/index.html.new" "$folder/index.html"
   for name in "${names[@]}"; do
     [ "$name" = index.html ] || name=$version/$name
-    list+="${list:+, }'$name'"
+    list+="${list:+, }['$name', 'sha256-$(base64_sha256 <"$folder/$name")']"
   done
-  if ! grep -q '^const digest = .*;$' "$folder/sw.js" || ! grep -q '^const pageFiles = .*;$' "$folder/sw.js"; then
-    echo "$folder/sw.js has no digest or file list to write" >&2
+  if ! grep -q '^const version = .*;$' "$folder/sw.js" || ! grep -q '^const pageFiles = .*;$' "$folder/sw.js"; then
+    echo "$folder/sw.js has no version or file list to write" >&2
     exit 1
   fi
-  sed -i -e "s/^const digest = .*;\$/const digest = '$digest';/" \
+  sed -i -e "s/^const version = .*;\$/const version = '$version';/" \
     -e "s|^const pageFiles = .*;\$|const pageFiles = [$list];|" "$folder/sw.js"
 }
 

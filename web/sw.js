@@ -1,8 +1,9 @@
 // Keeps the page working offline once it has been loaded, and every tab on one version, whole.
 //
-// scripts/web_page.sh writes the two lines below when it assembles the page: `pageFiles`, the
-// page's files (index.html, and the files in the folder named for its version), and `digest`, the
-// SHA-256 of their contents, whose first 16 hex digits are the version and that folder's name.
+// scripts/web_page.sh writes the two lines below when it assembles the page: `version`, the name of
+// the folder of the page's files (the first 16 hex digits of a digest of them all, which that
+// script computes), and `pageFiles`, the page's files (index.html, and the files in that folder),
+// each with the integrity hash of its bytes as served.
 //
 // A file in a version's folder (VERSION/app.js, and all that the page loads relative to it: its
 // modules, its workers, the .wasm) never changes, as its address names its version. It is answered
@@ -14,55 +15,30 @@
 // cache holds too.
 //
 // Installing stores the whole file set, fetched past the HTTP cache, in a cache named for the
-// version, and checks the contents against `digest`: a set that does not match (the server changed
-// files while they were fetched) is not installed. Each tab holds a shared Web Lock named for its
+// version, each fetched with its integrity hash, which the browser checks: a set of which one file
+// does not match (the server changed files while they were fetched) is not installed. Each tab holds a shared Web Lock named for its
 // version for as long as it is open (page-version.js), and so does this worker while it installs;
 // activating, and a message from a page (which it sends when it loads, and when the last tab of
 // another version has gone), deletes the caches of the versions that no tab runs and no worker of
 // the page's is, so a version's files are kept while a tab of it is open and one copy is kept once
 // none is. Nothing is stored while answering, so a full storage never changes what is served.
 
-const digest = 'unstamped';
+const version = 'unstamped';
 const pageFiles = [];
 
-const version = digest.slice(0, 16);
 const cachePrefix = 'dice-page-';
 const lockPrefix = 'dice-page-version-';
 const cacheName = cachePrefix + version;
 const scope = new URL(self.registration.scope);
 const versionFolder = /^([0-9a-f]{16})\//;
 
-// The hex SHA-256 of the files' bytes, each preceded by its name (without the version's folder)
-// and its length; index.html without the version folder that its addresses hold.
-async function digestOf(files) {
-  const encoder = new TextEncoder();
-  const parts = [];
-  for (const file of files) {
-    let bytes = new Uint8Array(file.bytes);
-    if (file.name === 'index.html') {
-      const text = new TextDecoder().decode(bytes);
-      bytes = encoder.encode(text.replace(/((?:src|href)=")[0-9a-f]{16}\/([a-z0-9_-]*\.(?:js|css|svg|png|webmanifest)")/g, '$1$2'));
-    }
-    const name = file.name.replace(versionFolder, '');
-    parts.push(encoder.encode(`${name}\n${bytes.byteLength}\n`), bytes);
-  }
-  const whole = new Uint8Array(parts.reduce((sum, part) => sum + part.byteLength, 0));
-  let at = 0;
-  for (const part of parts) {
-    whole.set(part, at);
-    at += part.byteLength;
-  }
-  const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', whole));
-  return Array.from(hash, (byte) => byte.toString(16).padStart(2, '0')).join('');
-}
-
 // Each answer's body is read as soon as it comes: a browser has a few connections to a server, and
 // an answer it cannot keep in its HTTP cache (Cache-Control: no-store) holds its connection until
 // its body is read, so waiting for all answers before reading any would wait for ever.
 async function storeVersion() {
   const files = await Promise.all(
-    pageFiles.map(async (name) => {
-      const response = await fetch(new URL(name, scope), { cache: 'reload' });
+    pageFiles.map(async ([name, integrity]) => {
+      const response = await fetch(new URL(name, scope), { cache: 'reload', integrity });
       if (!response.ok) {
         throw new Error(`${name}: ${response.status}`);
       }
@@ -76,9 +52,6 @@ async function storeVersion() {
       return { name, response: kept, bytes };
     }),
   );
-  if ((await digestOf(files)) !== digest) {
-    throw new Error('the files served are not those of this version');
-  }
   const cache = await caches.open(cacheName);
   await Promise.all(files.map(({ name, response }) => cache.put(new URL(name, scope), response)));
 }

@@ -465,8 +465,8 @@ for (const name of browsersTested) {
       await context.close();
     });
 
-    // In both colour schemes, at a desktop's and a phone's width: before a table, with one, and
-    // during a download. Firefox takes its colour scheme from a preference read when it starts,
+    // In both colour schemes, at a desktop's and a phone's width: before a table, with one, with
+    // a roll refused (its field and message in the colour of a refusal), and during a download. Firefox takes its colour scheme from a preference read when it starts,
     // so it gets a browser of its own for each.
     for (const scheme of ['light', 'dark']) {
       test(`no accessibility violation in the ${scheme} colour scheme, at either width, at each step`, async () => {
@@ -518,6 +518,10 @@ for (const name of browsersTested) {
           await page.goto(tableAddress(server.url, '1', '25'));
           await shown(page, server.url, '1', '25');
           await check('with a table');
+          await page.type('#goto', 'zz');
+          await page.keyboard.press('Enter');
+          await page.waitForFunction(() => document.getElementById('goto-error').textContent !== '');
+          await check('with a roll refused');
           await page.goto(tableAddress(server.url, '1', '2147483640'));
           await shown(page, server.url, '1', '2147483640');
           await page.click('#download');

@@ -9,7 +9,8 @@
 // The builds are served one after the other from the same address, in headless Chromium and
 // Firefox, by `python3 -m http.server` (Last-Modified only; the new files dated alike and dated
 // later) and by a server that lets browsers keep every file for a year; every file of the page
-// must then report the one version expected.
+// must then report the one version expected. A version whose files the server changed after they
+// were assembled is not installed.
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/update.test.js
 
@@ -549,6 +550,42 @@ for (const name of browsersTested) {
       } finally {
         await server.close();
         await browser.close();
+      }
+    });
+
+    // The service worker fetches each file with the hash that web_page.sh wrote for it, and the
+    // browser refuses a file that does not match: a set that the server changed (index.html, or a
+    // file of the version's folder) is not installed, and nothing of it is stored.
+    test('a version whose files the server changed is not installed, and none of it is stored', async () => {
+      for (const changed of ['index.html', `${builds.A.version}/style.css`]) {
+        const site = newSite();
+        appendFileSync(join(site, changed), changed.endsWith('.html') ? '<!-- changed -->\n' : '/* changed */\n');
+        const browser = await launch(name);
+        const server = await noStoreServer(site);
+        try {
+          const tab = await browser.newPage();
+          // The state that the page's service worker ends its installing in: activated or redundant.
+          await tab.evaluateOnNewDocument(() => {
+            const register = ServiceWorkerContainer.prototype.register;
+            window.workerEnd = new Promise((resolve) => {
+              ServiceWorkerContainer.prototype.register = async function (...args) {
+                const registration = await register.apply(this, args);
+                const worker = registration.installing ?? registration.waiting ?? registration.active;
+                const settle = () => ['activated', 'redundant'].includes(worker.state) && resolve(worker.state);
+                worker.addEventListener('statechange', settle);
+                settle();
+                return registration;
+              };
+            });
+          });
+          await tab.goto(`${server.url}?seed=3&rolls=1000`);
+          assert.equal(await tab.evaluate(() => window.workerEnd), 'redundant', changed);
+          assert.deepEqual(await tab.evaluate(() => caches.keys()), [], changed);
+          assert.equal(await tab.evaluate(() => navigator.serviceWorker.controller), null, changed);
+        } finally {
+          await server.close();
+          await browser.close();
+        }
       }
     });
   });
