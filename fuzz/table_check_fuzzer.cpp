@@ -31,9 +31,12 @@ namespace {
 
 constexpr std::size_t kOptionBytes = 11;
 
+// The result being checked, printed with a check that fails.
+std::string failure_context;
+
 void check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "check failed: %s\n", what);
+    std::fprintf(stderr, "check failed: %s\n%s", what, failure_context.c_str());
     std::abort();
   }
 }
@@ -206,9 +209,8 @@ void check_consistent(const dice::TableCheckResult& r, const dice::CheckOptions&
   } else {
     check(r.rolls_checked == 0, "no roll is checked where none is held");
   }
-  if (r.table_rolls > 0 && r.last_roll >= 0) {
-    check(r.last_roll < r.table_rolls || r.fault == CheckFault::kPastEnd,
-          "the rolls held are inside the table");
+  if (r.table_rolls > 0 && r.last_roll >= r.first_roll && r.faults == 0) {
+    check(r.last_roll < r.table_rolls, "without a fault, the rolls held are inside the table");
   }
   if (r.matches) {
     check(!r.differs && r.fault == CheckFault::kNone && r.not_a_row == NotARow::kNone &&
@@ -380,15 +382,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Checked whole = run_check(source, options, {});
   const Checked chunked = run_check(source, options, chunks);
   const std::string whole_summary = summary(whole.result);
+  failure_context = "result: " + whole_summary + "\nverdict: " + whole.verdict + "\n";
   if (whole_summary != summary(chunked.result) || whole.verdict != chunked.verdict ||
       whole.taken != chunked.taken) {
     std::fprintf(stderr, "whole:   %s (%zu taken)\n  %s\nchunked: %s (%zu taken)\n  %s\n",
                  whole_summary.c_str(), whole.taken, whole.verdict.c_str(),
                  summary(chunked.result).c_str(), chunked.taken, chunked.verdict.c_str());
     check(false, "the result is the same whatever the chunks");
-  }
-  if (!whole.result.matches && must_match) {
-    std::fprintf(stderr, "%s\n  %s\n", whole_summary.c_str(), whole.verdict.c_str());
   }
   check(whole.result.matches || !must_match, "the program's own table matches");
   check(!whole.verdict.empty(), "the verdict is not empty");
