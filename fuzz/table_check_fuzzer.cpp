@@ -36,7 +36,7 @@ std::string failure_context;
 
 void check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "check failed: %s\n%s", what, failure_context.c_str());
+    (void)std::fprintf(stderr, "check failed: %s\n%s", what, failure_context.c_str());
     std::abort();
   }
 }
@@ -280,15 +280,35 @@ std::string csv_table(std::uint32_t seed, std::int32_t roll_count) {
   return text;
 }
 
-// A header "RNG Seed = S\nNumber of rolls = N\n" at the source's start, as the program writes it;
-// false where there is none.
+// A header "RNG Seed = S\nNumber of rolls = N\n" at the source's start, its numbers in plain
+// decimal digits (S below 2^32, N from 1 to 9999999); false where there is none.
 bool read_header(const std::string& source, std::uint32_t& seed, std::int32_t& count) {
-  unsigned long seed_value = 0;
-  long count_value = 0;
-  int length = 0;
-  if (std::sscanf(source.c_str(), "RNG Seed = %10lu\nNumber of rolls = %7ld\n%n", &seed_value,
-                  &count_value, &length) != 2 ||
-      length == 0 || seed_value > 0xffffffffUL || count_value <= 0) {
+  std::size_t at = 0;
+  const auto read_number = [&source, &at](const char* lead, std::size_t most_digits,
+                                          std::uint64_t& value) {
+    const std::string expected = lead;
+    if (source.compare(at, expected.size(), expected) != 0) {
+      return false;
+    }
+    at += expected.size();
+    const std::size_t first = at;
+    value = 0;
+    while (at < source.size() && at - first < most_digits && source[at] >= '0' &&
+           source[at] <= '9') {
+      value = value * 10 + static_cast<std::uint64_t>(source[at] - '0');
+      ++at;
+    }
+    if (at == first || at >= source.size() || source[at] != '\n') {
+      return false;
+    }
+    ++at;
+    return true;
+  };
+  std::uint64_t seed_value = 0;
+  std::uint64_t count_value = 0;
+  if (!read_number("RNG Seed = ", 10, seed_value) ||
+      !read_number("Number of rolls = ", 7, count_value) || seed_value > 0xffffffffU ||
+      count_value == 0) {
     return false;
   }
   seed = static_cast<std::uint32_t>(seed_value);
@@ -385,9 +405,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   failure_context = "result: " + whole_summary + "\nverdict: " + whole.verdict + "\n";
   if (whole_summary != summary(chunked.result) || whole.verdict != chunked.verdict ||
       whole.taken != chunked.taken) {
-    std::fprintf(stderr, "whole:   %s (%zu taken)\n  %s\nchunked: %s (%zu taken)\n  %s\n",
-                 whole_summary.c_str(), whole.taken, whole.verdict.c_str(),
-                 summary(chunked.result).c_str(), chunked.taken, chunked.verdict.c_str());
+    (void)std::fprintf(stderr, "whole:   %s (%zu taken)\n  %s\nchunked: %s (%zu taken)\n  %s\n",
+                       whole_summary.c_str(), whole.taken, whole.verdict.c_str(),
+                       summary(chunked.result).c_str(), chunked.taken, chunked.verdict.c_str());
     check(false, "the result is the same whatever the chunks");
   }
   check(whole.result.matches || !must_match, "the program's own table matches");
