@@ -65,4 +65,5 @@ for (const name of ['read', 'check']) {
       ` (${(size / wall(name) / 1e9).toFixed(2)} GB/s), processor ${cpu(name).toFixed(2)} s`,
   );
 }
+console.log(`  each run, check / read-through: ${ratios.map((r, i) => `${times.check[i].wall.toFixed(2)} / ${times.read[i].wall.toFixed(2)} s`).join(', ')}`);
 console.log(`  checkTable against the read-through: ${median(ratios).toFixed(2)}x wall (median of the runs' ratios; ${(wall('check') / wall('read')).toFixed(2)}x of the medians)`);

@@ -85,7 +85,11 @@ try {
   console.log(`Chromium, ${rolls.toLocaleString('en')} rolls, ${(size / 1e9).toFixed(2)} GB, medians of ${runs} runs:`);
   console.log(`  read-through (File.stream()): ${median(times.read).toFixed(2)} s (${(size / median(times.read) / 1e9).toFixed(2)} GB/s)`);
   console.log(`  the page's check: ${median(times.check).toFixed(2)} s (${(size / median(times.check) / 1e9).toFixed(2)} GB/s)`);
-  console.log(`  check against the read-through: ${median(ratios).toFixed(2)}x (median of the runs' ratios)`);
+  console.log(
+    `  check against the read-through: ${median(ratios).toFixed(2)}x (median of the runs' ratios;` +
+      ` ${(median(times.check) / median(times.read)).toFixed(2)}x of the medians)`,
+  );
+  console.log(`  each run, check / read-through: ${ratios.map((r, i) => `${times.check[i].toFixed(2)} / ${times.read[i].toFixed(2)} s`).join(', ')}`);
 } finally {
   await browser.close();
   await server.close();
