@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Times the page's "Check a table" on a table's file in headless Chromium against reading the same
+# File through with File.stream() in the page (bench/web_check.mjs; figures in bench/README.md).
+# Builds the native program (build-program), the table's module (build-wasi) and the page
+# (build-web), installs Chromium and the pinned puppeteer-core where they are missing, makes the
+# table of seed 1 and ROLLS rolls into a file in FOLDER (build-bench-check by default; the largest
+# table, 2147483647, takes 13.7 GB) and deletes it at the end. Run it under taskset to choose the
+# processors.
+#
+#   bench/web_check.sh ROLLS [RUNS [FOLDER]]      (default: 5 runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${1:-}" ]; then
+  echo "usage: bench/web_check.sh ROLLS [RUNS [FOLDER]]" >&2
+  exit 2
+fi
+bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
+  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs chromium
+cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-program --parallel 4 >/dev/null
+if [ ! -f build-wasi/CMakeCache.txt ]; then
+  cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build build-wasi --parallel 4 --target dice_table >/dev/null
+bash scripts/web_page.sh build-wasi build-web >/dev/null
+(cd web/test && NPM_CONFIG_UPDATE_NOTIFIER=false npm ci --no-audit --no-fund --silent)
+folder=${3:-build-bench-check}
+mkdir -p "$folder"
+file="$folder/table-$1.txt"
+trap 'rm -f "$file"' EXIT
+build-program/dice 1 "$1" >"$file"
+node bench/web_check.mjs build-web "$file" "$(($1 / 10 * 10))" "${2:-5}"
