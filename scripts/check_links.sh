@@ -26,7 +26,6 @@ TRACKED=$tracked perl -e '
 use strict;
 use warnings;
 use File::Basename qw(dirname);
-use File::Spec;
 
 my %tracked = map { $_ => 1 } grep { length } split /\n/, $ENV{TRACKED};
 my $use_git = %tracked ? 1 : 0;
