@@ -432,52 +432,10 @@ double dice_check_row_offset(double rows_offset, std::uint32_t row_start, std::i
 
 namespace {
 
-// Calls `visit` on every field of `result`, in the order of a record.
-template <typename Result, typename Visit>
-constexpr void visit_fields(Result& result, Visit visit) {
-  visit(result.first_roll);
-  visit(result.last_roll);
-  visit(result.rolls_checked);
-  visit(result.rolls_differing);
-  visit(result.rolls_matching_before);
-  visit(result.difference_roll);
-  visit(result.difference_line);
-  visit(result.file_pair.first);
-  visit(result.file_pair.second);
-  visit(result.file_pair.sum);
-  visit(result.table_pair.first);
-  visit(result.table_pair.second);
-  visit(result.table_pair.sum);
-  visit(result.fault);
-  visit(result.fault_line);
-  visit(result.fault_roll);
-  visit(result.fault_other);
-  visit(result.faults);
-  visit(result.not_a_row);
-  visit(result.not_a_row_line);
-  visit(result.rows_offset);
-  visit(result.kind);
-  visit(result.seed);
-  visit(result.seed_given);
-  visit(result.table_rolls);
-  visit(result.seed_known);
-  visit(result.other_seed_given);
-  visit(result.seed_needed);
-  visit(result.differs);
-  visit(result.cut_short);
-  visit(result.matches);
-  visit(result.layout.crlf);
-  visit(result.layout.lf);
-  visit(result.layout.blanks_removed);
-  visit(result.layout.dialogue);
-  visit(result.layout.blank_lines);
-  visit(result.layout.no_last_line_end);
-}
-
 constexpr std::size_t kRecordSize = [] {
   std::size_t size = 0;
   dice::TableCheckResult result;
-  visit_fields(result, [&](const auto&) { ++size; });
+  dice::visit_fields(result, [&](const auto&) { ++size; });
   return size;
 }();
 
@@ -492,7 +450,7 @@ std::size_t dice_check_record_size() {
 
 const double* dice_check_record() {
   std::size_t at = 0;
-  visit_fields(check_result(), [&](const auto& field) {
+  dice::visit_fields(check_result(), [&](const auto& field) {
     using Field = std::decay_t<decltype(field)>;
     if constexpr (std::is_enum_v<Field>) {
       record[at++] = static_cast<double>(static_cast<std::underlying_type_t<Field>>(field));
@@ -518,7 +476,7 @@ std::int32_t dice_check_parts_add() {
   }
   dice::TableCheckResult part;
   std::size_t at = 0;
-  visit_fields(part, [&](auto& field) {
+  dice::visit_fields(part, [&](auto& field) {
     using Field = std::decay_t<decltype(field)>;
     const double value = parts_room[at++];
     if constexpr (std::is_enum_v<Field>) {

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "table/check_verdict.h"
@@ -44,47 +45,15 @@ void check(bool ok, const char* what) {
 // Every field of a result, so that two results are compared whole.
 std::string summary(const dice::TableCheckResult& r) {
   std::string s;
-  const auto add = [&s](std::int64_t value) {
-    s += std::to_string(value);
+  dice::visit_fields(r, [&s](const auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    if constexpr (std::is_enum_v<Field>) {
+      s += std::to_string(static_cast<std::underlying_type_t<Field>>(field));
+    } else {
+      s += std::to_string(field);
+    }
     s += ' ';
-  };
-  add(static_cast<int>(r.kind));
-  add(r.first_roll);
-  add(r.last_roll);
-  add(r.rolls_checked);
-  add(r.rolls_differing);
-  add(r.rolls_matching_before);
-  add(r.difference_roll);
-  add(r.difference_line);
-  add(r.file_pair.first);
-  add(r.file_pair.second);
-  add(r.file_pair.sum);
-  add(r.table_pair.first);
-  add(r.table_pair.second);
-  add(r.table_pair.sum);
-  add(static_cast<int>(r.fault));
-  add(r.fault_line);
-  add(r.fault_roll);
-  add(r.fault_other);
-  add(r.faults);
-  add(static_cast<int>(r.not_a_row));
-  add(r.not_a_row_line);
-  add(static_cast<std::int64_t>(r.rows_offset));
-  add(r.seed);
-  add(r.seed_given);
-  add(r.table_rolls);
-  add(r.seed_known);
-  add(r.other_seed_given);
-  add(r.seed_needed);
-  add(r.differs);
-  add(r.cut_short);
-  add(r.matches);
-  add(r.layout.crlf);
-  add(r.layout.lf);
-  add(r.layout.blanks_removed);
-  add(r.layout.dialogue);
-  add(r.layout.blank_lines);
-  add(r.layout.no_last_line_end);
+  });
   return s;
 }
 

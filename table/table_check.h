@@ -132,6 +132,50 @@ struct TableCheckResult {
   CheckLayout layout;
 };
 
+// Calls `visit` on every field of `result` (a TableCheckResult, const or not), each number, enum
+// and flag in turn, nested ones included, in the order the fields are declared: how a result is
+// written as a record of numbers and read back, or compared whole.
+template <typename Result, typename Visit>
+constexpr void visit_fields(Result& result, Visit visit) {
+  visit(result.first_roll);
+  visit(result.last_roll);
+  visit(result.rolls_checked);
+  visit(result.rolls_differing);
+  visit(result.rolls_matching_before);
+  visit(result.difference_roll);
+  visit(result.difference_line);
+  visit(result.file_pair.first);
+  visit(result.file_pair.second);
+  visit(result.file_pair.sum);
+  visit(result.table_pair.first);
+  visit(result.table_pair.second);
+  visit(result.table_pair.sum);
+  visit(result.fault);
+  visit(result.fault_line);
+  visit(result.fault_roll);
+  visit(result.fault_other);
+  visit(result.faults);
+  visit(result.not_a_row);
+  visit(result.not_a_row_line);
+  visit(result.rows_offset);
+  visit(result.kind);
+  visit(result.seed);
+  visit(result.seed_given);
+  visit(result.table_rolls);
+  visit(result.seed_known);
+  visit(result.other_seed_given);
+  visit(result.seed_needed);
+  visit(result.differs);
+  visit(result.cut_short);
+  visit(result.matches);
+  visit(result.layout.crlf);
+  visit(result.layout.lf);
+  visit(result.layout.blanks_removed);
+  visit(result.layout.dialogue);
+  visit(result.layout.blank_lines);
+  visit(result.layout.no_last_line_end);
+}
+
 // How a check is asked for.
 struct CheckOptions {
   // The seed, for a source without a header (a text's header names its own).

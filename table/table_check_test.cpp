@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "table/check_verdict.h"
@@ -787,6 +789,29 @@ TEST(TableCheck, ChecksACsvInParts) {
   }
   EXPECT_EQ(summary(whole), summary(check(csv, with_seed(7, 1000), 0)));
   EXPECT_EQ(whole.difference_roll, 700);
+}
+
+// visit_fields() reaches every field of a result, in the order they are declared: each field it
+// visits lies at the first place its alignment allows after the one before, from the result's
+// start, and the last ends the result but for its padding. A field left out leaves a gap (but a
+// flag at the very end, which the padding hides); fields out of order go back.
+TEST(TableCheck, VisitsEveryFieldOfAResult) {
+  TableCheckResult result;
+  const auto* start = reinterpret_cast<const unsigned char*>(&result);
+  const auto aligned = [](std::size_t offset, std::size_t alignment) {
+    return (offset + alignment - 1) / alignment * alignment;
+  };
+  std::size_t end = 0;
+  int visited = 0;
+  visit_fields(result, [&](auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    const auto offset =
+        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&field) - start);
+    EXPECT_EQ(offset, aligned(end, alignof(Field))) << "field " << visited << " of the visit";
+    end = offset + sizeof(Field);
+    ++visited;
+  });
+  EXPECT_EQ(aligned(end, alignof(TableCheckResult)), sizeof(TableCheckResult)) << visited;
 }
 
 // The offset of a row is where its label starts in the text, in every layout, counted from where
