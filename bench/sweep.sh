@@ -106,6 +106,15 @@ timed() {
   )
 }
 
+# The program that the name dice, bare or baseline stands for.
+path_of() {
+  case "$1" in
+    dice) echo "$dice" ;;
+    bare) echo "$bare" ;;
+    baseline) echo "$baseline" ;;
+  esac
+}
+
 outputs="grown fixed file null"
 for ((run = 1; run <= runs; run++)); do
   seed=$((run * 7919))
@@ -118,11 +127,7 @@ for ((run = 1; run <= runs; run++)); do
       programs=(dice bare ${baseline:+baseline})
       ((run % 2)) || programs=(bare ${baseline:+baseline} dice)
       for program in "${programs[@]}"; do
-        case $program in
-          dice) timed "$shape.dice" "$processors" "$(command_for "$dice" "$seed" "$output")" ;;
-          bare) timed "$shape.bare" "$processors" "$(command_for "$bare" "$seed" "$output")" ;;
-          baseline) timed "$shape.baseline" "$processors" "$(command_for "$baseline" "$seed" "$output")" ;;
-        esac
+        timed "$shape.$program" "$processors" "$(command_for "$(path_of "$program")" "$seed" "$output")"
       done
     done
   done
@@ -148,76 +153,73 @@ name_of() {
     null) echo "/dev/null" ;;
   esac
 }
-heading() { [ "$1" = all ] && echo "all ($all)" || echo "$1"; }
+# A column's heading: a number of processors, or that number against 1 (N:1).
+heading() {
+  case "$1" in
+    all) echo "all ($all)" ;;
+    *:1) echo "$(heading "${1%:1}") against 1" ;;
+    *) echo "$1" ;;
+  esac
+}
 
-echo "machine: $(nproc --all) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(date -u +%Y-%m-%d), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "$dice, $rolls rolls, medians of $runs rounds"
-echo
-header="| output |"
-rule="|---|"
-for count in $processor_counts; do
-  header+=" $(heading "$count") |"
-  rule+="---|"
-done
-for count in $processor_counts; do
-  [ "$count" = 1 ] && continue
-  header+=" $(heading "$count") against 1 |"
-  rule+="---|"
-done
-echo "dice against the bare writer (on 1 processor, against the bare writer plus dice to /dev/null):"
-echo "$header"
-echo "$rule"
-for output in $outputs; do
-  line="| $(name_of "$output") |"
-  for count in $processor_counts; do
-    shape=$times/$count.$output
-    if [ "$count" = 1 ] && [ "$output" != null ]; then
-      line+=" $(ratio "$shape.dice" "$shape.bare" "$times/1.null.dice" | awk '{ printf "%.2fx", $1 }') |"
-    elif [ "$output" = null ]; then
-      line+=" - |"
-    else
-      line+=" $(ratio "$shape.dice" "$shape.bare" | awk '{ printf "%.2fx", $1 }') |"
-    fi
+# Prints a table of a row for each output and a column for each of the words of $1, each cell
+# what the function $2 prints for the output and the column.
+table() {
+  local columns=$1 cell=$2 output column line header="| output |" rule="|---|"
+  for column in $columns; do
+    header+=" $(heading "$column") |"
+    rule+="---|"
   done
-  for count in $processor_counts; do
-    [ "$count" = 1 ] && continue
-    if [ -e "$times/1.$output.dice" ]; then
-      line+=" $(ratio "$times/$count.$output.dice" "$times/1.$output.dice" | awk '{ printf "%.2fx", $1 }') |"
-    else
-      line+=" - |"
-    fi
-  done
-  echo "$line"
-done
-echo
-echo "wall time in ms, dice / bare writer${baseline:+ / baseline}:"
-header="| output |"
-rule="|---|"
-for count in $processor_counts; do
-  header+=" $(heading "$count") |"
-  rule+="---|"
-done
-echo "$header"
-echo "$rule"
-for output in $outputs; do
-  line="| $(name_of "$output") |"
-  for count in $processor_counts; do
-    shape=$times/$count.$output
-    line+=" $(milliseconds "$shape.dice") / $(milliseconds "$shape.bare")${baseline:+ / $(milliseconds "$shape.baseline")} |"
-  done
-  echo "$line"
-done
-if [ -n "$baseline" ]; then
-  echo
-  echo "dice against the baseline ($baseline):"
   echo "$header"
   echo "$rule"
   for output in $outputs; do
     line="| $(name_of "$output") |"
-    for count in $processor_counts; do
-      shape=$times/$count.$output
-      line+=" $(ratio "$shape.dice" "$shape.baseline" | awk '{ printf "%.2fx", $1 }') |"
+    for column in $columns; do
+      line+=" $("$cell" "$output" "$column") |"
     done
     echo "$line"
   done
+}
+
+# The cells of the tables, for an output and a column.
+against_bare() {
+  local shape=$times/${2%:1}.$1
+  if [[ $2 == *:1 ]]; then
+    if [ -e "$times/1.$1.dice" ]; then
+      ratio "$shape.dice" "$times/1.$1.dice" | awk '{ printf "%.2fx", $1 }'
+    else
+      echo -
+    fi
+  elif [ "$1" = null ]; then
+    echo -
+  elif [ "$2" = 1 ]; then
+    ratio "$shape.dice" "$shape.bare" "$times/1.null.dice" | awk '{ printf "%.2fx", $1 }'
+  else
+    ratio "$shape.dice" "$shape.bare" | awk '{ printf "%.2fx", $1 }'
+  fi
+}
+wall_times() {
+  local shape=$times/$2.$1
+  echo "$(milliseconds "$shape.dice") / $(milliseconds "$shape.bare")${baseline:+ / $(milliseconds "$shape.baseline")}"
+}
+against_baseline() {
+  ratio "$times/$2.$1.dice" "$times/$2.$1.baseline" | awk '{ printf "%.2fx", $1 }'
+}
+
+echo "machine: $(nproc --all) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(date -u +%Y-%m-%d), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$dice, $rolls rolls, medians of $runs rounds"
+echo
+against_one=""
+for count in $processor_counts; do
+  [ "$count" = 1 ] || against_one+=" $count:1"
+done
+echo "dice against the bare writer (on 1 processor, against the bare writer plus dice to /dev/null):"
+table "$processor_counts$against_one" against_bare
+echo
+echo "wall time in ms, dice / bare writer${baseline:+ / baseline}:"
+table "$processor_counts" wall_times
+if [ -n "$baseline" ]; then
+  echo
+  echo "dice against the baseline ($baseline):"
+  table "$processor_counts" against_baseline
 fi
