@@ -13,14 +13,12 @@ if [ -z "${1:-}" ]; then
   echo "usage: bench/node_check.sh ROLLS [RUNS [FOLDER]]" >&2
   exit 2
 fi
-bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
+# shellcheck source=scripts/wasm_build.sh
+source scripts/wasm_build.sh
+bash scripts/install_missing.sh g++ cmake "${wasm_packages[@]}" nodejs
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-program --parallel 4 >/dev/null
-if [ ! -f build-wasi/CMakeCache.txt ]; then
-  cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=OFF >/dev/null
-fi
-cmake --build build-wasi --parallel 4 --target dice dice_table >/dev/null
+build_wasi dice dice_table
 bash scripts/node_package.sh build-wasi build-wasi/packed >/dev/null
 folder=${3:-build-bench-check}
 mkdir -p "$folder"

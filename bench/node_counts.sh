@@ -8,12 +8,10 @@
 #   bench/node_counts.sh [RUNS [PROCESSORS]]      (default: 7 runs, every processor)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
-if [ ! -f build-wasi/CMakeCache.txt ]; then
-  cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=OFF >/dev/null
-fi
-cmake --build build-wasi --parallel 2 --target dice dice_table >/dev/null
+# shellcheck source=scripts/wasm_build.sh
+source scripts/wasm_build.sh
+bash scripts/install_missing.sh g++ cmake "${wasm_packages[@]}" nodejs
+build_wasi dice dice_table
 bash scripts/node_package.sh build-wasi build-wasi/packed >/dev/null
 if [ -n "${2:-}" ]; then
   # The first PROCESSORS of the processors this shell may run on (a list such as 0-3,8,10-11).

@@ -14,14 +14,12 @@ if [ -z "${1:-}" ]; then
   echo "usage: bench/web_check.sh ROLLS [RUNS [FOLDER]]" >&2
   exit 2
 fi
-bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs chromium
+# shellcheck source=scripts/wasm_build.sh
+source scripts/wasm_build.sh
+bash scripts/install_missing.sh g++ cmake "${wasm_packages[@]}" nodejs chromium
 cmake -S . -B build-program -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-program --parallel 4 >/dev/null
-if [ ! -f build-wasi/CMakeCache.txt ]; then
-  cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=OFF >/dev/null
-fi
-cmake --build build-wasi --parallel 4 --target dice_table >/dev/null
+build_wasi dice_table
 bash scripts/web_page.sh build-wasi build-web >/dev/null
 (cd web/test && NPM_CONFIG_UPDATE_NOTIFIER=false npm ci --no-audit --no-fund --silent)
 folder=${3:-build-bench-check}

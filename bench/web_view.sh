@@ -8,12 +8,10 @@
 #   bench/web_view.sh [RUNS [PROCESSORS]]      (default: 5 runs, every processor)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs chromium firefox-esr util-linux
-if [ ! -f build-wasi/CMakeCache.txt ]; then
-  cmake -S . -B build-wasi -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DBUILD_TESTING=OFF >/dev/null
-fi
-cmake --build build-wasi --parallel --target dice_table >/dev/null
+# shellcheck source=scripts/wasm_build.sh
+source scripts/wasm_build.sh
+bash scripts/install_missing.sh g++ cmake "${wasm_packages[@]}" nodejs chromium firefox-esr util-linux
+build_wasi dice_table
 bash scripts/web_page.sh build-wasi build-web >/dev/null
 (cd web/test && NPM_CONFIG_UPDATE_NOTIFIER=false npm ci --no-audit --no-fund --silent)
 if [ -n "${2:-}" ]; then

@@ -25,8 +25,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 guide=docs/webassembly-and-node.md
-bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs node-typescript
+# shellcheck source=scripts/wasm_build.sh
+source scripts/wasm_build.sh
+bash scripts/install_missing.sh g++ cmake "${wasm_packages[@]}" nodejs node-typescript
 node_major=$(node -p 'process.versions.node.split(".")[0]')
 if ((node_major < 20)) || ! command -v npm >/dev/null; then
   echo "needs Node 20 or later, with npm (this is Node $(node --version))" >&2

@@ -19,8 +19,9 @@
 #   scripts/web_check.sh [CMAKE ARGUMENTS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_missing.sh g++ cmake clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+# shellcheck source=scripts/wasm_build.sh
+source scripts/wasm_build.sh
+bash scripts/install_missing.sh g++ cmake "${wasm_packages[@]}"
 
 cmake -S . -B build-program -DBUILD_TESTING=OFF "$@" >/dev/null
 cmake --build build-program --parallel >/dev/null

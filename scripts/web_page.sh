@@ -15,8 +15,8 @@
 # written into FOLDER/sw.js from the files assembled, so that the list is kept in one place and
 # any change to a file makes a new version; with each file, the hash of its bytes as served, which
 # the service worker gives the browser to check as it fetches the file (the digest is computed here
-# only). With --stamp, only does that again, in a FOLDER whose
-# files were changed after it was assembled (its version folder is renamed for the new digest).
+# only). With --stamp, only does that again, in a FOLDER whose files were changed after it was
+# assembled (its version folder is renamed for the new digest).
 #
 #   scripts/web_page.sh BUILD FOLDER [ZIP]
 #   scripts/web_page.sh --stamp FOLDER
@@ -39,8 +39,9 @@ source_date_epoch() {
 }
 
 # The SHA-256 of the page in FOLDER, its files but index.html in FOLDER/VERSION: for each of the
-# files NAMES... in turn, its name, its size and its bytes. The names are index.html, taken without the version that its addresses carry, and
-# those of the files in the version folder, without the folder.
+# files NAMES... in turn, its name, its size and its bytes. The names are index.html, taken without
+# the version that its addresses carry, and those of the files in the version folder, without the
+# folder.
 digest() {
   local folder=$1 version=$2 name
   shift 2
