@@ -1,12 +1,15 @@
 // What the page's tests and its benchmark share: a static web server on the loopback address for
 // the assembled page, and headless Chromium and Firefox (Debian's packages) started through
-// puppeteer-core, each with a new profile that is removed when the browser is closed.
+// puppeteer-core, each with a new profile that is removed when the browser is closed; and, for the
+// tests, a group of tests run in each browser in turn against the page served.
 
 import { createServer } from 'node:http';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve } from 'node:path';
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const types = {
@@ -64,6 +67,11 @@ const chromiumArguments = [
 ];
 
 export const browserNames = ['chromium', 'firefox'];
+
+// The browsers that the tests run in (DICE_WEB_BROWSERS, names joined by commas: both by default),
+// and the assembled page that they serve (DICE_WEB_ROOT: build-web by default).
+export const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
+export const pageRoot = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
 
 // Starts `name` (chromium or firefox) headless; resolves to the browser, whose close() also
 // removes its profile, unless the profile was given (`options.profile`, a folder): a browser
@@ -137,4 +145,37 @@ export function privateFiles(page) {
     await walk(await navigator.storage.getDirectory(), '');
     return files.sort((a, b) => (a.path < b.path ? -1 : 1));
   });
+}
+
+// Declares, for each browser tested, a group of tests (describe) named for the browser and then
+// `title`, whose tests `body(session, name)` declares: before them, the page is served
+// (session.server) and the browser started (session.browser); then, for each [key, start] of
+// `helpers`, session[key] = await start(browser, name); after them, the browser, the server and
+// each helper (its close()) are closed. The group's first test checks that the browser is the one
+// it is named for, as its version says (Chrome/... or firefox/...).
+export function eachBrowser(title, body, helpers = {}) {
+  for (const name of browsersTested) {
+    describe(`${name}${title}`, () => {
+      const session = {};
+      before(async () => {
+        session.server = await serve(pageRoot);
+        session.browser = await launch(name);
+        for (const [key, start] of Object.entries(helpers)) {
+          session[key] = await start(session.browser, name);
+        }
+      });
+      after(async () => {
+        await session.browser?.close();
+        await session.server?.close();
+        for (const key of Object.keys(helpers)) {
+          await session[key]?.close();
+        }
+      });
+      test(`runs in ${name}`, async () => {
+        const kind = { chromium: /^(Headless)?Chrome\//, firefox: /^firefox\//i }[name];
+        assert.match(await session.browser.version(), kind ?? /^$/, `no browser is named ${name}`);
+      });
+      body(session, name);
+    });
+  }
 }

@@ -7,13 +7,9 @@
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/goto.test.js
 
-import { after, before, describe, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { resolve } from 'node:path';
-import { browserNames, launch, serve } from './browsers.js';
-
-const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
-const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+import { eachBrowser } from './browsers.js';
 
 // [what is typed, the label of the row asked for, or the start of the reason it is refused, and
 // for a roll past the end, the note]. In turn, on the largest table (rounded to 2,147,483,640).
@@ -60,157 +56,142 @@ function state(page) {
   });
 }
 
-for (const name of browsersTested) {
-  describe(name, () => {
-    let server;
-    let browser;
+eachBrowser('', (session) => {
+  test('with no table, neither "Go to roll", its hint nor the link is offered', async () => {
+    const page = await session.browser.newPage();
+    for (const rolls of ['0', '3000000000', 'abc']) {
+      await page.goto(`${session.server.url}?${new URLSearchParams({ seed: '1', rolls })}`);
+      await page.waitForFunction(() => document.getElementById('summary').textContent.startsWith('No table'), { timeout: 20000 });
+      const offered = await page.evaluate(() =>
+        ['goto-form', 'goto', 'goto-hint', 'link', 'view'].filter((id) => document.getElementById(id).getClientRects().length > 0),
+      );
+      assert.deepEqual(offered, [], `rolls=${rolls}: shown`);
+    }
+    await page.close();
+  });
 
-    before(async () => {
-      server = await serve(root);
-      browser = await launch(name);
-    });
+  test("another table shown takes Go to roll's message, its mark on the field and the row marked away", async () => {
+    const page = await session.browser.newPage();
+    await page.goto(`${session.server.url}?seed=3&rolls=100001`);
+    await page.waitForFunction(() => document.querySelector('#view-rows span'), { timeout: 20000 });
+    // [what is typed, what the page then has: the message's start, the field marked invalid, the
+    // row marked]
+    const typedThen = [
+      ['99999999', /^Roll 99,999,999 is past the table's end/, null, '100000'],
+      ['abc', /^Not a roll's index/, 'true', null],
+      ['55', /^$/, null, '50'],
+    ];
+    let seed = 3;
+    for (const [text, message, invalid, marked] of typedThen) {
+      await page.click('#goto', { count: 3 });
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type(text);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(
+        (marked, invalid) =>
+          (marked === null || document.querySelector('#view-rows .target')?.textContent.trim().startsWith(`${marked}:`)) &&
+          document.getElementById('goto').getAttribute('aria-invalid') === invalid,
+        { timeout: 20000 },
+        marked,
+        invalid,
+      );
+      const before = await state(page);
+      assert.match(before.message, message, text);
+      // Another table of as many rows, by the form.
+      seed++;
+      await page.$eval('#seed', (field, value) => (field.value = value), String(seed));
+      await page.click('#show');
+      await page.waitForFunction((seed) => document.getElementById('preview').textContent.startsWith(`RNG Seed = ${seed}\n`), {}, seed);
+      await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('0:'), { timeout: 20000 });
+      const after = await state(page);
+      assert.deepEqual(
+        { message: after.message, invalid: after.invalid, target: after.target },
+        { message: '', invalid: null, target: null },
+        `${text}, then seed ${seed}`,
+      );
+      // Nor is a row marked at the new table's end, where the roll past the old one's was.
+      await page.focus('#view');
+      await page.keyboard.press('End');
+      await page.waitForFunction(() => document.getElementById('view-rows').lastElementChild?.textContent.startsWith('100000:'), {
+        timeout: 20000,
+      });
+      assert.equal((await state(page)).target, null, `${text}, then seed ${seed}, at its end`);
+      await page.keyboard.press('Home');
+      await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('0:'), { timeout: 20000 });
+    }
+    await page.close();
+  });
 
-    after(async () => {
-      await browser?.close();
-      await server?.close();
-    });
-
-    test('with no table, neither "Go to roll", its hint nor the link is offered', async () => {
-      const page = await browser.newPage();
-      for (const rolls of ['0', '3000000000', 'abc']) {
-        await page.goto(`${server.url}?${new URLSearchParams({ seed: '1', rolls })}`);
-        await page.waitForFunction(() => document.getElementById('summary').textContent.startsWith('No table'), { timeout: 20000 });
-        const offered = await page.evaluate(() =>
-          ['goto-form', 'goto', 'goto-hint', 'link', 'view'].filter((id) => document.getElementById(id).getClientRects().length > 0),
-        );
-        assert.deepEqual(offered, [], `rolls=${rolls}: shown`);
-      }
-      await page.close();
-    });
-
-    test("another table shown takes Go to roll's message, its mark on the field and the row marked away", async () => {
-      const page = await browser.newPage();
-      await page.goto(`${server.url}?seed=3&rolls=100001`);
+  for (const [width, height] of [
+    [375, 667],
+    [1280, 800],
+  ]) {
+    test(`at ${width} px: the row asked for is shown on the screen, and a refusal beside the field`, async () => {
+      const page = await session.browser.newPage();
+      await page.setViewport({ width, height });
+      const url = new URL(session.server.url);
+      url.search = new URLSearchParams({ seed: '7', rolls: '2147483647' }).toString();
+      await page.goto(url.href);
       await page.waitForFunction(() => document.querySelector('#view-rows span'), { timeout: 20000 });
-      // [what is typed, what the page then has: the message's start, the field marked invalid, the
-      // row marked]
-      const typedThen = [
-        ['99999999', /^Roll 99,999,999 is past the table's end/, null, '100000'],
-        ['abc', /^Not a roll's index/, 'true', null],
-        ['55', /^$/, null, '50'],
-      ];
-      let seed = 3;
-      for (const [text, message, invalid, marked] of typedThen) {
+      await page.click('#count-cancel'); // the count would share the processor with the rows
+      for (const [text, expected, note] of typed) {
+        const key = `${JSON.stringify(text)} at ${width} px`;
+        const before = await state(page);
         await page.click('#goto', { count: 3 });
         await page.keyboard.press('Backspace');
         await page.keyboard.type(text);
         await page.keyboard.press('Enter');
-        await page.waitForFunction(
-          (marked, invalid) =>
-            (marked === null || document.querySelector('#view-rows .target')?.textContent.trim().startsWith(`${marked}:`)) &&
-            document.getElementById('goto').getAttribute('aria-invalid') === invalid,
-          { timeout: 20000 },
-          marked,
-          invalid,
-        );
-        const before = await state(page);
-        assert.match(before.message, message, text);
-        // Another table of as many rows, by the form.
-        seed++;
-        await page.$eval('#seed', (field, value) => (field.value = value), String(seed));
-        await page.click('#show');
-        await page.waitForFunction((seed) => document.getElementById('preview').textContent.startsWith(`RNG Seed = ${seed}\n`), {}, seed);
-        await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('0:'), { timeout: 20000 });
-        const after = await state(page);
-        assert.deepEqual(
-          { message: after.message, invalid: after.invalid, target: after.target },
-          { message: '', invalid: null, target: null },
-          `${text}, then seed ${seed}`,
-        );
-        // Nor is a row marked at the new table's end, where the roll past the old one's was.
-        await page.focus('#view');
-        await page.keyboard.press('End');
-        await page.waitForFunction(() => document.getElementById('view-rows').lastElementChild?.textContent.startsWith('100000:'), {
-          timeout: 20000,
-        });
-        assert.equal((await state(page)).target, null, `${text}, then seed ${seed}, at its end`);
-        await page.keyboard.press('Home');
-        await page.waitForFunction(() => document.getElementById('view-rows').textContent.trimStart().startsWith('0:'), { timeout: 20000 });
+        if (typeof expected === 'number') {
+          await page.waitForFunction(
+            (label) => document.querySelector('#view-rows .target')?.textContent.trim().startsWith(`${label}:`),
+            { timeout: 20000 },
+            String(expected),
+          );
+          const after = await state(page);
+          assert.equal(after.invalid, null, `${key}: not invalid`);
+          assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
+          // On the screen with the field and its message (within a pixel: the boxes of a layout in
+          // rem lie at fractions of one), and in the upper half of the screen unless the page
+          // scrolls no further or that would take the field off the screen.
+          const seen = (box) => box.top > -1 && box.bottom < after.screen + 1;
+          assert.ok(seen(after.target), `${key}: the row asked for is on the screen: ${JSON.stringify(after)}`);
+          assert.ok(seen(after.field), `${key}: the field is on the screen: ${JSON.stringify(after)}`);
+          if (note) {
+            assert.ok(seen(after.messageBox), `${key}: the message is on the screen: ${JSON.stringify(after)}`);
+          }
+          assert.ok(
+            after.target.bottom < after.screen / 2 + 1 || after.atBottom || after.field.top < 12,
+            `${key}: the row asked for is in the upper half of the screen: ${JSON.stringify(after)}`,
+          );
+          if (note) {
+            assert.match(after.message, note, key);
+          } else {
+            assert.equal(after.message, '', `${key}: no message`);
+          }
+        } else {
+          await page.waitForFunction(() => document.getElementById('goto').getAttribute('aria-invalid') === 'true');
+          const after = await state(page);
+          assert.match(after.message, expected, key);
+          assert.ok(after.describedBy.includes('goto-error'), `${key}: the field names its message`);
+          const gap = after.messageBox.top - after.field.bottom;
+          assert.ok(after.messageBox.height > 0 && gap >= 0 && gap <= after.field.height, `${key}: the message is right below the field (${gap} px)`);
+          // Within a pixel: the boxes of a layout in rem lie at fractions of one.
+          assert.ok(after.field.top > -1 && after.messageBox.bottom < after.screen + 1, `${key}: field and message on the screen`);
+          assert.equal(after.first, before.first, `${key}: the view stays where it was`);
+          assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
+        }
       }
+      // Typing in a field marked invalid takes the mark and the message away.
+      await page.click('#goto', { count: 3 });
+      await page.keyboard.type('x');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('goto').getAttribute('aria-invalid') === 'true');
+      await page.keyboard.press('Backspace');
+      assert.deepEqual(
+        await page.evaluate(() => [document.getElementById('goto').hasAttribute('aria-invalid'), document.getElementById('goto-error').textContent]),
+        [false, ''],
+      );
       await page.close();
     });
-
-    for (const [width, height] of [
-      [375, 667],
-      [1280, 800],
-    ]) {
-      test(`at ${width} px: the row asked for is shown on the screen, and a refusal beside the field`, async () => {
-        const page = await browser.newPage();
-        await page.setViewport({ width, height });
-        const url = new URL(server.url);
-        url.search = new URLSearchParams({ seed: '7', rolls: '2147483647' }).toString();
-        await page.goto(url.href);
-        await page.waitForFunction(() => document.querySelector('#view-rows span'), { timeout: 20000 });
-        await page.click('#count-cancel'); // the count would share the processor with the rows
-        for (const [text, expected, note] of typed) {
-          const key = `${JSON.stringify(text)} at ${width} px`;
-          const before = await state(page);
-          await page.click('#goto', { count: 3 });
-          await page.keyboard.press('Backspace');
-          await page.keyboard.type(text);
-          await page.keyboard.press('Enter');
-          if (typeof expected === 'number') {
-            await page.waitForFunction(
-              (label) => document.querySelector('#view-rows .target')?.textContent.trim().startsWith(`${label}:`),
-              { timeout: 20000 },
-              String(expected),
-            );
-            const after = await state(page);
-            assert.equal(after.invalid, null, `${key}: not invalid`);
-            assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
-            // On the screen with the field and its message (within a pixel: the boxes of a layout in
-            // rem lie at fractions of one), and in the upper half of the screen unless the page
-            // scrolls no further or that would take the field off the screen.
-            const seen = (box) => box.top > -1 && box.bottom < after.screen + 1;
-            assert.ok(seen(after.target), `${key}: the row asked for is on the screen: ${JSON.stringify(after)}`);
-            assert.ok(seen(after.field), `${key}: the field is on the screen: ${JSON.stringify(after)}`);
-            if (note) {
-              assert.ok(seen(after.messageBox), `${key}: the message is on the screen: ${JSON.stringify(after)}`);
-            }
-            assert.ok(
-              after.target.bottom < after.screen / 2 + 1 || after.atBottom || after.field.top < 12,
-              `${key}: the row asked for is in the upper half of the screen: ${JSON.stringify(after)}`,
-            );
-            if (note) {
-              assert.match(after.message, note, key);
-            } else {
-              assert.equal(after.message, '', `${key}: no message`);
-            }
-          } else {
-            await page.waitForFunction(() => document.getElementById('goto').getAttribute('aria-invalid') === 'true');
-            const after = await state(page);
-            assert.match(after.message, expected, key);
-            assert.ok(after.describedBy.includes('goto-error'), `${key}: the field names its message`);
-            const gap = after.messageBox.top - after.field.bottom;
-            assert.ok(after.messageBox.height > 0 && gap >= 0 && gap <= after.field.height, `${key}: the message is right below the field (${gap} px)`);
-            // Within a pixel: the boxes of a layout in rem lie at fractions of one.
-            assert.ok(after.field.top > -1 && after.messageBox.bottom < after.screen + 1, `${key}: field and message on the screen`);
-            assert.equal(after.first, before.first, `${key}: the view stays where it was`);
-            assert.equal(after.focused, 'goto', `${key}: the focus stays in the field`);
-          }
-        }
-        // Typing in a field marked invalid takes the mark and the message away.
-        await page.click('#goto', { count: 3 });
-        await page.keyboard.type('x');
-        await page.keyboard.press('Enter');
-        await page.waitForFunction(() => document.getElementById('goto').getAttribute('aria-invalid') === 'true');
-        await page.keyboard.press('Backspace');
-        assert.deepEqual(
-          await page.evaluate(() => [document.getElementById('goto').hasAttribute('aria-invalid'), document.getElementById('goto-error').textContent]),
-          [false, ''],
-        );
-        await page.close();
-      });
-    }
-  });
-}
+  }
+});

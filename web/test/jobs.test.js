@@ -8,17 +8,15 @@
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/jobs.test.js
 
-import { after, before, describe, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { resolve } from 'node:path';
-import { browserNames, launch, privateFiles, serve } from './browsers.js';
+import { eachBrowser, privateFiles } from './browsers.js';
 import { jobEnd, nothingWritten, saveDownloads, shown, tableAddress } from './page-jobs.js';
 import { bytesText } from '../bytes-text.js';
 
-const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
-const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
 const format = (n) => n.toLocaleString('en');
 
 // Before the page's scripts: every worker the page starts is watched (window.jobWatch.workers):
@@ -123,144 +121,126 @@ const kinds = [
   ],
 ];
 
-for (const name of browsersTested) {
-  describe(`${name}: the download jobs`, () => {
-    let server;
-    let browser;
-    let saver;
-
-    before(async () => {
-      server = await serve(root);
-      browser = await launch(name);
-      saver = await saveDownloads(browser, name);
-    });
-
-    after(async () => {
-      await browser?.close();
-      await server?.close();
-      saver?.close();
-    });
-
-    test("a download's progress is the bytes written of the text's size, and the CSV's rolls and bytes written", async () => {
-      // Tables that take a browser here a few tenths of a second, so that progress comes while
-      // they are made: the text is written faster than the CSV.
-      const tables = { file: ['7', '30000000'], csv: ['7', '10000000'] };
-      for (const [kind, button, type, shownText, firstText] of kinds) {
-        const [seed, rolls] = tables[type];
-        const text = execFileSync(native, [seed, rolls], { maxBuffer: 1 << 30 });
-        const page = await browser.newPage();
-        try {
-          await watchJobs(page);
-          await page.goto(tableAddress(server.url, seed, rolls));
-          await shown(page, server.url, seed, rolls);
-          const file = await saver.download(page, `#${button}`, async (end) =>
-            type === 'csv' ? (await privateFiles(page))[0].size : end.max,
-          );
-          const made = file.bytes.length;
-          if (type === 'file') {
-            assert.ok(file.bytes.equals(text), `${kind}: the native table`);
-          }
-          const events = await jobWorker(page, type);
-          const progress = events.filter((event) => event.answer === 'progress');
-          assert.ok(progress.length >= 2, `${kind}: progress while the file is made, then at its end (${progress.length})`);
-          const last = progress.at(-1);
-          assert.equal(last.written, made, `${kind}: the last progress is the whole file`);
-          progress.slice(1).forEach((event, i) => assert.ok(event.written > progress[i].written, `${kind}: bytes written grow`));
-          if (type === 'file') {
-            for (const event of progress) {
-              assert.equal(event.size, text.length, `${kind}: the size is the native table's`);
-            }
-          } else {
-            const sizes = csvBytes(text, progress.map((event) => event.rolled));
-            progress.forEach((event, i) => {
-              assert.equal(event.rolls, Number(rolls), `${kind}: the rolls in all`);
-              assert.equal(event.written, sizes[i], `${kind}: ${event.written} bytes are the CSV's lines up to roll ${event.rolled}`);
-            });
-            assert.equal(last.rolled, Number(rolls), `${kind}: every roll at the end`);
-          }
-          // The page shows each progress as it comes, in the order the worker sent them.
-          const texts = await page.evaluate(() => window.jobWatch.texts);
-          const shownProgress = texts.filter((line) => !/^(Done|$)/.test(line));
-          assert.deepEqual(shownProgress, [firstText(text.length), ...progress.map(shownText)], `${kind}: the progress shown`);
-        } finally {
-          await page.close();
+eachBrowser(': the download jobs', (session) => {
+  test("a download's progress is the bytes written of the text's size, and the CSV's rolls and bytes written", async () => {
+    // Tables that take a browser here a few tenths of a second, so that progress comes while
+    // they are made: the text is written faster than the CSV.
+    const tables = { file: ['7', '30000000'], csv: ['7', '10000000'] };
+    for (const [kind, button, type, shownText, firstText] of kinds) {
+      const [seed, rolls] = tables[type];
+      const text = execFileSync(native, [seed, rolls], { maxBuffer: 1 << 30 });
+      const page = await session.browser.newPage();
+      try {
+        await watchJobs(page);
+        await page.goto(tableAddress(session.server.url, seed, rolls));
+        await shown(page, session.server.url, seed, rolls);
+        const file = await session.saver.download(page, `#${button}`, async (end) =>
+          type === 'csv' ? (await privateFiles(page))[0].size : end.max,
+        );
+        const made = file.bytes.length;
+        if (type === 'file') {
+          assert.ok(file.bytes.equals(text), `${kind}: the native table`);
         }
-      }
-    });
-
-    test('Cancel stops the worker at once, nothing is written after, and the focus goes back to its download', async () => {
-      for (const [kind, button, type] of kinds) {
-        const page = await browser.newPage();
-        try {
-          await watchJobs(page);
-          const savedBefore = saver.saved();
-          await page.goto(tableAddress(server.url, '1', '2147483640'));
-          await shown(page, server.url, '1', '2147483640');
-          await page.click('#count-cancel'); // the count's workers are not this test's
-          await page.focus(`#${button}`);
-          await page.keyboard.press('Enter');
-          await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
-          // The storage line counts the file being made, as far as it is written.
-          const during = await page.evaluate(() => ({
-            line: document.getElementById('storage').hidden ? null : document.getElementById('storage-text').textContent,
-            written: window.jobWatch.workers.flat().filter((event) => event.answer === 'progress' && 'written' in event).at(-1).written,
-          }));
-          const size = bytesText(during.written);
-          assert.equal(
-            during.line,
-            `The page keeps ${size} of table files in this browser (${size} of them in the file being made).`,
-            `${kind}: the storage line during the download`,
-          );
-          assert.equal(await page.evaluate(() => document.activeElement.id), 'cancel', `${kind}: the focus is on Cancel`);
-          // Its file is left out of what the page looks at in its storage, and counted as written:
-          // "Remove this tab's file" during the download looks again, and keeps it.
-          await page.click('#free-storage');
-          await page.waitForFunction(
-            (from) => window.jobWatch.workers.flat().filter((event) => 'written' in event && event.written > from).length >= 3,
-            { timeout: 20000 },
-            during.written,
-          );
-          const again = await page.evaluate(() => ({
-            line: document.getElementById('storage-text').textContent,
-            written: window.jobWatch.workers.flat().filter((event) => event.answer === 'progress' && 'written' in event).at(-1).written,
-          }));
-          const now = bytesText(again.written);
-          assert.equal(
-            again.line,
-            `The page keeps ${now} of table files in this browser (${now} of them in the file being made).`,
-            `${kind}: the storage line once looked at again`,
-          );
-          await page.focus('#cancel');
-          await page.keyboard.press('Enter');
-          const end = await jobEnd(page);
-          assert.match(end.status, /^Cancelled at /, kind);
-          assert.equal(await page.evaluate(() => document.activeElement.id), button, `${kind}: the focus is back on its button`);
-          await nothingWritten(page);
-          const events = await jobWorker(page, type);
-          const cancel = events.findIndex((event) => event.sent === 'cancel');
-          const answer = events.findIndex((event) => event.answer === 'cancelled');
-          const ended = events.findIndex((event) => event.ended);
-          assert.ok(cancel >= 0, `${kind}: the worker is told to stop`);
-          assert.ok(answer > cancel, `${kind}: the worker answers, its job stopped, while it runs: ${JSON.stringify(events.slice(-3))}`);
-          assert.ok(ended > answer, `${kind}: and is ended after that`);
-          assert.ok(!events.some((event) => event.answer === 'done'), `${kind}: the job never ends`);
-          const stopped = events[answer];
-          const reported = events.filter((event) => event.answer === 'progress').at(-1);
-          assert.ok(stopped.written >= reported.written && stopped.written < 13600000000, `${kind}: ${stopped.written} bytes at the stop`);
-          if (type === 'csv') {
-            assert.ok(stopped.rolled > 0 && stopped.rolled < 2147483640, `${kind}: ${stopped.rolled} rolls at the stop`);
+        const events = await jobWorker(page, type);
+        const progress = events.filter((event) => event.answer === 'progress');
+        assert.ok(progress.length >= 2, `${kind}: progress while the file is made, then at its end (${progress.length})`);
+        const last = progress.at(-1);
+        assert.equal(last.written, made, `${kind}: the last progress is the whole file`);
+        progress.slice(1).forEach((event, i) => assert.ok(event.written > progress[i].written, `${kind}: bytes written grow`));
+        if (type === 'file') {
+          for (const event of progress) {
+            assert.equal(event.size, text.length, `${kind}: the size is the native table's`);
           }
-          const removed = await page.evaluate(() => window.jobWatch.removed);
-          const file = events.find((event) => event.sent === type).id; // the file's name
-          const removedFile = removed.filter((entry) => entry.name === file);
-          assert.equal(removedFile.length, 1, `${kind}: its file is removed`);
-          assert.equal(removedFile[0].size, stopped.written, `${kind}: nothing is written after the worker stopped`);
-          await page.waitForFunction(() => document.getElementById('storage').hidden);
-          assert.deepEqual(saver.saved(), savedBefore, `${kind}: nothing is downloaded`);
-        } finally {
-          await page.close();
+        } else {
+          const sizes = csvBytes(text, progress.map((event) => event.rolled));
+          progress.forEach((event, i) => {
+            assert.equal(event.rolls, Number(rolls), `${kind}: the rolls in all`);
+            assert.equal(event.written, sizes[i], `${kind}: ${event.written} bytes are the CSV's lines up to roll ${event.rolled}`);
+          });
+          assert.equal(last.rolled, Number(rolls), `${kind}: every roll at the end`);
         }
+        // The page shows each progress as it comes, in the order the worker sent them.
+        const texts = await page.evaluate(() => window.jobWatch.texts);
+        const shownProgress = texts.filter((line) => !/^(Done|$)/.test(line));
+        assert.deepEqual(shownProgress, [firstText(text.length), ...progress.map(shownText)], `${kind}: the progress shown`);
+      } finally {
+        await page.close();
       }
-    });
+    }
   });
-}
+
+  test('Cancel stops the worker at once, nothing is written after, and the focus goes back to its download', async () => {
+    for (const [kind, button, type] of kinds) {
+      const page = await session.browser.newPage();
+      try {
+        await watchJobs(page);
+        const savedBefore = session.saver.saved();
+        await page.goto(tableAddress(session.server.url, '1', '2147483640'));
+        await shown(page, session.server.url, '1', '2147483640');
+        await page.click('#count-cancel'); // the count's workers are not this test's
+        await page.focus(`#${button}`);
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 20000 });
+        // The storage line counts the file being made, as far as it is written.
+        const during = await page.evaluate(() => ({
+          line: document.getElementById('storage').hidden ? null : document.getElementById('storage-text').textContent,
+          written: window.jobWatch.workers.flat().filter((event) => event.answer === 'progress' && 'written' in event).at(-1).written,
+        }));
+        const size = bytesText(during.written);
+        assert.equal(
+          during.line,
+          `The page keeps ${size} of table files in this browser (${size} of them in the file being made).`,
+          `${kind}: the storage line during the download`,
+        );
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'cancel', `${kind}: the focus is on Cancel`);
+        // Its file is left out of what the page looks at in its storage, and counted as written:
+        // "Remove this tab's file" during the download looks again, and keeps it.
+        await page.click('#free-storage');
+        await page.waitForFunction(
+          (from) => window.jobWatch.workers.flat().filter((event) => 'written' in event && event.written > from).length >= 3,
+          { timeout: 20000 },
+          during.written,
+        );
+        const again = await page.evaluate(() => ({
+          line: document.getElementById('storage-text').textContent,
+          written: window.jobWatch.workers.flat().filter((event) => event.answer === 'progress' && 'written' in event).at(-1).written,
+        }));
+        const now = bytesText(again.written);
+        assert.equal(
+          again.line,
+          `The page keeps ${now} of table files in this browser (${now} of them in the file being made).`,
+          `${kind}: the storage line once looked at again`,
+        );
+        await page.focus('#cancel');
+        await page.keyboard.press('Enter');
+        const end = await jobEnd(page);
+        assert.match(end.status, /^Cancelled at /, kind);
+        assert.equal(await page.evaluate(() => document.activeElement.id), button, `${kind}: the focus is back on its button`);
+        await nothingWritten(page);
+        const events = await jobWorker(page, type);
+        const cancel = events.findIndex((event) => event.sent === 'cancel');
+        const answer = events.findIndex((event) => event.answer === 'cancelled');
+        const ended = events.findIndex((event) => event.ended);
+        assert.ok(cancel >= 0, `${kind}: the worker is told to stop`);
+        assert.ok(answer > cancel, `${kind}: the worker answers, its job stopped, while it runs: ${JSON.stringify(events.slice(-3))}`);
+        assert.ok(ended > answer, `${kind}: and is ended after that`);
+        assert.ok(!events.some((event) => event.answer === 'done'), `${kind}: the job never ends`);
+        const stopped = events[answer];
+        const reported = events.filter((event) => event.answer === 'progress').at(-1);
+        assert.ok(stopped.written >= reported.written && stopped.written < 13600000000, `${kind}: ${stopped.written} bytes at the stop`);
+        if (type === 'csv') {
+          assert.ok(stopped.rolled > 0 && stopped.rolled < 2147483640, `${kind}: ${stopped.rolled} rolls at the stop`);
+        }
+        const removed = await page.evaluate(() => window.jobWatch.removed);
+        const file = events.find((event) => event.sent === type).id; // the file's name
+        const removedFile = removed.filter((entry) => entry.name === file);
+        assert.equal(removedFile.length, 1, `${kind}: its file is removed`);
+        assert.equal(removedFile[0].size, stopped.written, `${kind}: nothing is written after the worker stopped`);
+        await page.waitForFunction(() => document.getElementById('storage').hidden);
+        assert.deepEqual(session.saver.saved(), savedBefore, `${kind}: nothing is downloaded`);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+}, { saver: saveDownloads });
