@@ -72,6 +72,11 @@ export const browserNames = ['chromium', 'firefox'];
 // and the assembled page that they serve (DICE_WEB_ROOT: build-web by default).
 export const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
 export const pageRoot = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+for (const name of browsersTested) {
+  if (!browserNames.includes(name)) {
+    throw new Error(`DICE_WEB_BROWSERS names ${name}: the browsers are ${browserNames.join(', ')}`);
+  }
+}
 
 // Starts `name` (chromium or firefox) headless; resolves to the browser, whose close() also
 // removes its profile, unless the profile was given (`options.profile`, a folder): a browser
@@ -173,7 +178,7 @@ export function eachBrowser(title, body, helpers = {}) {
       });
       test(`runs in ${name}`, async () => {
         const kind = { chromium: /^(Headless)?Chrome\//, firefox: /^firefox\//i }[name];
-        assert.match(await session.browser.version(), kind ?? /^$/, `no browser is named ${name}`);
+        assert.match(await session.browser.version(), kind);
       });
       body(session, name);
     });
