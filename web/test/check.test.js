@@ -8,7 +8,7 @@
 //
 //   DICE_NATIVE=build-program/dice DICE_WEB_ROOT=build-web node --test web/test/check.test.js
 
-import { after, before, describe, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -16,12 +16,10 @@ import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
-import { browserNames, launch, serve } from './browsers.js';
+import { eachBrowser, launch } from './browsers.js';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const browsersTested = (process.env.DICE_WEB_BROWSERS ?? browserNames.join(',')).split(',');
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
-const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
 const format = (n) => n.toLocaleString('en');
 
 const seed = '7';
@@ -166,140 +164,128 @@ function watchWorkers(page) {
   });
 }
 
-for (const name of browsersTested) {
-  describe(name, () => {
-    let server;
-    let browser;
-    let folder;
-
-    before(async () => {
-      server = await serve(root);
-      browser = await launch(name);
-      folder = mkdtempSync(join(tmpdir(), 'dice-check-'));
-    });
-
-    after(async () => {
-      await browser?.close();
-      await server?.close();
-      rmSync(folder, { recursive: true, force: true });
-    });
-
-    test("each source is checked by the program's check, its verdict in the live region", async () => {
-      const page = await browser.newPage();
-      await page.goto(server.url);
-      await page.waitForSelector('#check:not([hidden])');
-      assert.equal(await page.$eval('#check-verdict', (verdict) => verdict.getAttribute('role')), 'status');
-      for (const source of sources) {
-        assert.match(await check(page, folder, source), source.verdict, source.name);
-      }
-      await page.close();
-    });
-
-    // A large file, read for long enough to be stopped in its middle: the worker answers the
-    // cancel itself (a worker that never looked at its messages would be ended without an answer),
-    // having read part of the file, and the focus goes back to the button that started it.
-    test('Cancel stops the check in the middle of a large file', async () => {
-      const big = join(folder, 'big.txt');
-      execFileSync('sh', ['-c', `"$0" 7 400000000 > "$1"`, native, big]);
-      const size = statSync(big).size;
-      const page = await browser.newPage();
-      await watchWorkers(page);
-      await page.goto(server.url);
-      await page.waitForSelector('#check:not([hidden])');
-      await (await page.$('#check-file')).uploadFile(big);
-      await page.waitForFunction(() => !document.getElementById('check-file-start').disabled);
-      await page.click('#check-file-start');
-      await page.waitForFunction(() => document.getElementById('check-progress').value > 0, { timeout: 20000 });
-      assert.match(await page.$eval('#check-progress-text', (line) => line.textContent), / of 2\.\d+ GB \(\d+%\)$/);
-      await page.focus('#check-cancel');
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => window.workerEvents.some((event) => event.ended), { timeout: 20000 });
-      const events = await page.evaluate(() => window.workerEvents);
-      const ends = events.filter((event) => ['cancelled', 'check', 'error'].includes(event.answer));
-      assert.equal(ends.length, 1, JSON.stringify(ends));
-      assert.equal(ends[0].answer, 'cancelled');
-      assert.ok(ends[0].read > 0 && ends[0].read < size, `read ${ends[0].read} of ${size}`);
-      assert.match(await page.$eval('#check-verdict', (verdict) => verdict.textContent), /^Cancelled after .* of 2\.\d+ GB\.$/);
-      assert.ok(await page.$eval('#check-progress-box', (box) => box.hidden), 'the progress is hidden');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'check-file-start');
-      rmSync(big);
-      await page.close();
-    });
-
-    test('by the keyboard alone: the text is pasted, the seed typed and the check started', async () => {
-      const page = await browser.newPage();
-      await page.goto(server.url);
-      await page.waitForSelector('#check:not([hidden])');
-      await page.focus('#check-heading').catch(() => {});
-      await page.evaluate(() => document.activeElement?.blur());
-      // The panel's controls in the order Tab reaches them (the file's button once a file is chosen).
-      const order = [];
-      for (let i = 0; i < 80 && order.at(-1) !== 'check-seed'; i++) {
-        await page.keyboard.press('Tab');
-        const id = await page.evaluate(() => document.activeElement.id);
-        if (id.startsWith('check-')) {
-          order.push(id);
-        }
-      }
-      assert.deepEqual(order, ['check-file', 'check-text', 'check-text-start', 'check-seed']);
-      await page.keyboard.type(seed);
-      await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.press('Tab');
-      await page.keyboard.up('Shift');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'check-text');
-      await page.keyboard.type(lines.slice(2 + 40, 2 + 42).join('\n'));
-      await page.keyboard.press('Tab');
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => document.getElementById('check-verdict').textContent !== '', { timeout: 20000 });
-      assert.match(
-        await page.$eval('#check-verdict', (verdict) => verdict.textContent),
-        /^These are rolls 400 to 419 of the table of seed 7: every roll matches\./,
-      );
-      await page.close();
-    });
-
-    // Firefox takes its colour scheme from a preference read when it starts: a browser for each.
-    for (const scheme of ['light', 'dark']) {
-      test(`no accessibility violation in the ${scheme} colour scheme, and nothing sideways at 375 px`, async () => {
-        const override = { 'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1 };
-        const own = name === 'firefox' ? await launch(name, { extraPrefsFirefox: override }) : null;
-        const page = await (own ?? browser).newPage();
-        try {
-          if (!own) {
-            await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
-          }
-          await page.goto(server.url);
-          await page.waitForSelector('#check:not([hidden])');
-          assert.ok(await page.evaluate((query) => matchMedia(query).matches, `(prefers-color-scheme: ${scheme})`));
-          await check(page, folder, sources[1]);
-          for (const [width, height] of [
-            [1280, 800],
-            [375, 667],
-          ]) {
-            await page.setViewport({ width, height });
-            await page.evaluate(axeSource);
-            const found = await page.evaluate(async () => {
-              const results = await window.axe.run(document.getElementById('check'), {
-                resultTypes: ['violations', 'incomplete'],
-              });
-              return [...results.violations, ...results.incomplete]
-                .filter((rule) => rule.nodes.length > 0)
-                .map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);
-            });
-            assert.deepEqual(found, [], `${width} px wide`);
-            const widths = await page.evaluate(() => ({
-              screen: document.documentElement.clientWidth,
-              page: document.documentElement.scrollWidth,
-              panel: document.getElementById('check').scrollWidth,
-            }));
-            assert.ok(widths.page <= widths.screen && widths.panel <= widths.screen, JSON.stringify(widths));
-          }
-        } finally {
-          await page.close();
-          await own?.close();
-        }
-      });
-    }
-  });
+// A folder of the test's for the files it hands the page, removed after the browser's tests.
+function testFolder() {
+  const path = mkdtempSync(join(tmpdir(), 'dice-check-'));
+  return { path, close: () => rmSync(path, { recursive: true, force: true }) };
 }
+
+eachBrowser('', (session, name) => {
+  test("each source is checked by the program's check, its verdict in the live region", async () => {
+    const page = await session.browser.newPage();
+    await page.goto(session.server.url);
+    await page.waitForSelector('#check:not([hidden])');
+    assert.equal(await page.$eval('#check-verdict', (verdict) => verdict.getAttribute('role')), 'status');
+    for (const source of sources) {
+      assert.match(await check(page, session.folder.path, source), source.verdict, source.name);
+    }
+    await page.close();
+  });
+
+  // A large file, read for long enough to be stopped in its middle: the worker answers the
+  // cancel itself (a worker that never looked at its messages would be ended without an answer),
+  // having read part of the file, and the focus goes back to the button that started it.
+  test('Cancel stops the check in the middle of a large file', async () => {
+    const big = join(session.folder.path, 'big.txt');
+    execFileSync('sh', ['-c', `"$0" 7 400000000 > "$1"`, native, big]);
+    const size = statSync(big).size;
+    const page = await session.browser.newPage();
+    await watchWorkers(page);
+    await page.goto(session.server.url);
+    await page.waitForSelector('#check:not([hidden])');
+    await (await page.$('#check-file')).uploadFile(big);
+    await page.waitForFunction(() => !document.getElementById('check-file-start').disabled);
+    await page.click('#check-file-start');
+    await page.waitForFunction(() => document.getElementById('check-progress').value > 0, { timeout: 20000 });
+    assert.match(await page.$eval('#check-progress-text', (line) => line.textContent), / of 2\.\d+ GB \(\d+%\)$/);
+    await page.focus('#check-cancel');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.workerEvents.some((event) => event.ended), { timeout: 20000 });
+    const events = await page.evaluate(() => window.workerEvents);
+    const ends = events.filter((event) => ['cancelled', 'check', 'error'].includes(event.answer));
+    assert.equal(ends.length, 1, JSON.stringify(ends));
+    assert.equal(ends[0].answer, 'cancelled');
+    assert.ok(ends[0].read > 0 && ends[0].read < size, `read ${ends[0].read} of ${size}`);
+    assert.match(await page.$eval('#check-verdict', (verdict) => verdict.textContent), /^Cancelled after .* of 2\.\d+ GB\.$/);
+    assert.ok(await page.$eval('#check-progress-box', (box) => box.hidden), 'the progress is hidden');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'check-file-start');
+    rmSync(big);
+    await page.close();
+  });
+
+  test('by the keyboard alone: the text is pasted, the seed typed and the check started', async () => {
+    const page = await session.browser.newPage();
+    await page.goto(session.server.url);
+    await page.waitForSelector('#check:not([hidden])');
+    await page.focus('#check-heading').catch(() => {});
+    await page.evaluate(() => document.activeElement?.blur());
+    // The panel's controls in the order Tab reaches them (the file's button once a file is chosen).
+    const order = [];
+    for (let i = 0; i < 80 && order.at(-1) !== 'check-seed'; i++) {
+      await page.keyboard.press('Tab');
+      const id = await page.evaluate(() => document.activeElement.id);
+      if (id.startsWith('check-')) {
+        order.push(id);
+      }
+    }
+    assert.deepEqual(order, ['check-file', 'check-text', 'check-text-start', 'check-seed']);
+    await page.keyboard.type(seed);
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'check-text');
+    await page.keyboard.type(lines.slice(2 + 40, 2 + 42).join('\n'));
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('check-verdict').textContent !== '', { timeout: 20000 });
+    assert.match(
+      await page.$eval('#check-verdict', (verdict) => verdict.textContent),
+      /^These are rolls 400 to 419 of the table of seed 7: every roll matches\./,
+    );
+    await page.close();
+  });
+
+  // Firefox takes its colour scheme from a preference read when it starts: a browser for each.
+  for (const scheme of ['light', 'dark']) {
+    test(`no accessibility violation in the ${scheme} colour scheme, and nothing sideways at 375 px`, async () => {
+      const override = { 'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1 };
+      const own = name === 'firefox' ? await launch(name, { extraPrefsFirefox: override }) : null;
+      const page = await (own ?? session.browser).newPage();
+      try {
+        if (!own) {
+          await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+        }
+        await page.goto(session.server.url);
+        await page.waitForSelector('#check:not([hidden])');
+        assert.ok(await page.evaluate((query) => matchMedia(query).matches, `(prefers-color-scheme: ${scheme})`));
+        await check(page, session.folder.path, sources[1]);
+        for (const [width, height] of [
+          [1280, 800],
+          [375, 667],
+        ]) {
+          await page.setViewport({ width, height });
+          await page.evaluate(axeSource);
+          const found = await page.evaluate(async () => {
+            const results = await window.axe.run(document.getElementById('check'), {
+              resultTypes: ['violations', 'incomplete'],
+            });
+            return [...results.violations, ...results.incomplete]
+              .filter((rule) => rule.nodes.length > 0)
+              .map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+          });
+          assert.deepEqual(found, [], `${width} px wide`);
+          const widths = await page.evaluate(() => ({
+            screen: document.documentElement.clientWidth,
+            page: document.documentElement.scrollWidth,
+            panel: document.getElementById('check').scrollWidth,
+          }));
+          assert.ok(widths.page <= widths.screen && widths.panel <= widths.screen, JSON.stringify(widths));
+        }
+      } finally {
+        await page.close();
+        await own?.close();
+      }
+    });
+  }
+}, { folder: testFolder });
