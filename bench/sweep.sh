@@ -221,3 +221,51 @@ if [ -n "$baseline" ]; then
     echo "$line"
   done
 fi
+
+# The floor moves with the processors too: where the bare writer is itself slower on N processors
+# than on one (a pipe whose reader runs on another processor), dice cannot be faster than that.
+echo
+echo "the bare writer on N processors against on 1:"
+header="| output |"
+rule="|---|"
+for count in $processor_counts; do
+  [ "$count" = 1 ] && continue
+  header+=" $(heading "$count") against 1 |"
+  rule+="---|"
+done
+echo "$header"
+echo "$rule"
+for output in $outputs; do
+  line="| $(name_of "$output") |"
+  for count in $processor_counts; do
+    [ "$count" = 1 ] && continue
+    if [ -e "$times/1.$output.bare" ]; then
+      line+=" $(ratio "$times/$count.$output.bare" "$times/1.$output.bare" | awk '{ printf "%.2fx", $1 }') |"
+    else
+      line+=" - |"
+    fi
+  done
+  echo "$line"
+done
+
+# Runs of one shape can fall into a fast and a slow group (where the system places the pipe's
+# reader): the fastest and slowest run of each show it.
+echo
+echo "fastest - slowest run in ms, dice / bare writer:"
+header="| output |"
+rule="|---|"
+for count in $processor_counts; do
+  header+=" $(heading "$count") |"
+  rule+="---|"
+done
+echo "$header"
+echo "$rule"
+span() { sort -g "$1" | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.0f-%.0f", low / 1000, high / 1000 }'; }
+for output in $outputs; do
+  line="| $(name_of "$output") |"
+  for count in $processor_counts; do
+    shape=$times/$count.$output
+    line+=" $(span "$shape.dice") / $(span "$shape.bare") |"
+  done
+  echo "$line"
+done
