@@ -205,6 +205,18 @@ wall_times() {
 against_baseline() {
   ratio "$times/$2.$1.dice" "$times/$2.$1.baseline" | awk '{ printf "%.2fx", $1 }'
 }
+bare_against_one() {
+  if [ -e "$times/1.$1.bare" ]; then
+    ratio "$times/${2%:1}.$1.bare" "$times/1.$1.bare" | awk '{ printf "%.2fx", $1 }'
+  else
+    echo -
+  fi
+}
+span() { sort -g "$1" | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.0f-%.0f", low / 1000, high / 1000 }'; }
+spans() {
+  local shape=$times/$2.$1
+  echo "$(span "$shape.dice") / $(span "$shape.bare")"
+}
 
 echo "machine: $(nproc --all) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(date -u +%Y-%m-%d), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$dice, $rolls rolls, medians of $runs rounds"
@@ -223,3 +235,14 @@ if [ -n "$baseline" ]; then
   echo "dice against the baseline ($baseline):"
   table "$processor_counts" against_baseline
 fi
+
+# The floor moves with the processors too: where the bare writer is itself slower on N processors
+# than on one (a pipe whose reader runs on another processor), dice cannot be faster than that.
+echo
+echo "the bare writer on N processors against on 1:"
+table "${against_one# }" bare_against_one
+# Runs of one shape can fall into a fast and a slow group (where the system places the pipe's
+# reader, and what else the machine runs): the fastest and slowest run of each show it.
+echo
+echo "fastest - slowest run in ms, dice / bare writer:"
+table "$processor_counts" spans

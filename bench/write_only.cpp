@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "streams/file_output.h"
-#include "streams/standard_output.h"
+#include "streams/output_plan.h"
 #include "streams/table_output.h"
 #include "table/roll_table.h"
 

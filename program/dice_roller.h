@@ -14,7 +14,7 @@ namespace dice {
 
 // Prepares the output for a table of `table_size` bytes, and returns how to write it: the size of
 // the blocks, and whether on a writer thread. main() passes one for the process's standard output
-// (standard_output.h).
+// (output_plan.h).
 using PrepareOutput = OutputPlan (*)(std::uint64_t table_size);
 
 // Closes the output after the last write, and marks a failure on `out` (stream_error.h). main()

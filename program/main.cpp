@@ -5,6 +5,7 @@
 #include "program/dice_roller.h"
 #include "streams/file_input.h"
 #include "streams/file_output.h"
+#include "streams/output_plan.h"
 #include "streams/standard_output.h"
 
 int main(int argc, char* argv[]) {

@@ -10,30 +10,10 @@
 #include <cstdint>
 #include <ostream>
 
+#include "streams/output_plan.h"
 #include "table/roll_table.h"
 
 namespace dice {
-
-// The table goes out in blocks of at most this many bytes: one write each. The size was measured
-// best for files and for a pipe of 1 MiB.
-constexpr std::size_t kOutputBlockSize = std::size_t{1} << 18;
-
-// The blocks of a writer thread's ring (writer_thread.h), each of kOutputBlockSize at most: the
-// rolling runs up to this many blocks ahead of the writes, and the two threads wake each other
-// once per half of it, not for every block. Measured on files on 2, 4 and 15 processors:
-// 8 blocks of 256 KiB as fast as 2 of 1 MiB and 4 of 1 MiB, and faster than 16 of 128 KiB.
-constexpr std::size_t kWriterRingBlocks = 8;
-
-// How the blocks of a table go out: each written in turn once rolled, or by a second thread
-// (writer_thread.h) while the next is rolled, where the build has threads (otherwise in turn).
-// Only speed depends on it.
-enum class OutputWriting { kInTurn, kOnWriterThread };
-
-// How to write a table to an output: the size of its blocks, and how they go out.
-struct OutputPlan {
-  std::size_t block_size = kOutputBlockSize;
-  OutputWriting writing = OutputWriting::kInTurn;
-};
 
 // Writes the parts that `parts` has left to `out`, in blocks of about `block_size` bytes
 // (kSmallestOutputBlock to kOutputBlockSize), each in one write, as `writing` says. Stops making

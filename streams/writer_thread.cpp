@@ -8,27 +8,8 @@
 
 #include <system_error>
 #endif
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace dice {
-
-unsigned available_processors() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    return count > 0 ? static_cast<unsigned>(count) : 1u;
-  }
-#endif
-#if DICE_WRITER_THREAD
-  const unsigned count = std::thread::hardware_concurrency();
-  return count > 0 ? count : 1u;
-#else
-  return 1;
-#endif
-}
 
 #if DICE_WRITER_THREAD
 

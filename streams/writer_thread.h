@@ -23,10 +23,6 @@
 
 namespace dice {
 
-// The number of processors this process may run on (its affinity, where the system tells it),
-// at least 1.
-unsigned available_processors();
-
 // Writes blocks to a stream on a thread of its own, in the order given, each in one write of the
 // stream, from a ring of blocks that the caller fills: the caller takes a free block
 // (next_block()), fills it and hands it over (hand_over()), and may fill the next free one while

@@ -1,18 +1,18 @@
-#include "streams/standard_output.h"
+#include "streams/output_plan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "streams/table_output.h"
+#include "table/roll_table.h"
 
 namespace dice {
 namespace {
 
 // On one processor, large blocks whatever the pipe; with more, a third of the pipe, between the
 // smallest block and the largest for a pipe.
-TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
+TEST(OutputPlan, WritesInBlocksThatSuitThePipe) {
   const struct {
     std::size_t pipe_size;
     unsigned processors;
@@ -44,7 +44,7 @@ TEST(StandardOutput, WritesInBlocksThatSuitThePipe) {
 
 // A writer thread where a file takes more than one block and there is a second processor for it;
 // in turn otherwise, and always to a pipe and to other outputs.
-TEST(StandardOutput, WritesOnAWriterThreadWhereItOverlaps) {
+TEST(OutputPlan, WritesOnAWriterThreadWhereItOverlaps) {
   const struct {
     OutputKind kind;
     std::uint64_t table_size;
