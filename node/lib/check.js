@@ -32,11 +32,16 @@ function seedOption(value) {
   return String(seed);
 }
 
+// The chunks in which a path's file is read: 1 MiB, four of the module's buffers. Fewer, larger
+// chunks than the stream's default 64 KiB take less of the stream's own work for each byte, which
+// the check is quicker with (bench/README.md, node_check.sh); the memory stays flat.
+const fileChunk = 1 << 20;
+
 // The chunks of `source`, read when called: a path (a string or a file: URL) from its file, or a
 // readable stream or an async iterable of bytes, as they are.
 function chunksOf(source) {
   if (typeof source === 'string' || source instanceof URL) {
-    return () => createReadStream(source);
+    return () => createReadStream(source, { highWaterMark: fileChunk });
   }
   if (source !== null && typeof source === 'object' && typeof source[Symbol.asyncIterator] === 'function') {
     return () => source;
