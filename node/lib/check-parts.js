@@ -43,7 +43,7 @@ function partName({ start, end }) {
 }
 
 // Checks `part` in this thread: {taken, result}, as a worker posts it.
-async function checkHere(part) {
+export async function checkPartHere(part) {
   const check = await openCheckPart(part.seed, part.rolls, part);
   let taken = 0;
   for await (const chunk of createReadStream(part.path, { start: part.start, end: part.end, highWaterMark: fileChunk })) {
@@ -102,12 +102,14 @@ async function headOf(path, size) {
 }
 
 // Checks the file at `path`, of `size` bytes, in `parts` parts, each in a worker thread that
-// `start(part)` starts (a new Worker of check-part-worker.js, which the tests replace): resolves to
+// `start(part)` starts (a new Worker of check-part-worker.js), or in this thread by `here(part)`
+// (checkPartHere), where its thread cannot start, and for the rest of the file from a part whose
+// rows do not end where the next part starts (the tests replace both, to see which ran): resolves to
 // the result, as checkTable's one thread gives it, or to null where the file is not cut into parts
 // (it is not the program's text with its header and rows in one layout at its start, or it holds
 // fewer rows than parts), for the caller to check in one thread. `seed` is the seed's text given,
 // or undefined. Rejects where a thread fails once started, after the others are ended.
-export async function checkFileInParts(path, size, seed, parts, start = startCheckWorker) {
+export async function checkFileInParts(path, size, seed, parts, start = startCheckWorker, here = checkPartHere) {
   // The header and the first rows, checked as a first part to the table's end: what the text is,
   // its seed, its rows, where they start and how they are laid out.
   if (size === 0) {
@@ -158,7 +160,7 @@ export async function checkFileInParts(path, size, seed, parts, start = startChe
     const answers = await Promise.all(partsToCheck.map((part) => checkInWorker(part, start, running)));
     checked = [];
     for (const [part, answer] of answers.entries()) {
-      checked.push(answer ?? (await checkHere(partsToCheck[part])));
+      checked.push(answer ?? (await here(partsToCheck[part])));
     }
   } catch (error) {
     await Promise.all([...running].map((worker) => worker.terminate()));
@@ -180,7 +182,7 @@ export async function checkFileInParts(path, size, seed, parts, start = startChe
       break;
     }
     const rest = { ...partsToCheck[part], to: 0, end: undefined };
-    records.push((await checkHere(rest)).result.record);
+    records.push((await here(rest)).result.record);
     break;
   }
   return addCheckParts(records);

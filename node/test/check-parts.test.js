@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { Worker } from 'node:worker_threads';
 
-import { checkFileInParts } from '../lib/check-parts.js';
+import { checkFileInParts, checkPartHere } from '../lib/check-parts.js';
 import { checkTable, partsFrom } from '../lib/check.js';
 import { nativeCsv, nativeOutput, needsNative } from './reference.js';
 
@@ -44,32 +44,34 @@ function fileOf(bytes) {
 }
 
 // The program's text, laid out and changed in each way that the check tells apart, each checked
-// in parts and in one thread: the results are the same, field by field.
+// in parts and in one thread: the results are the same, field by field. `rest`: whether a part's
+// rows end elsewhere than where the next part starts, so that the file from there is checked
+// again in this thread (the rows are shifted); in every other case, the parts alone tell.
 const textCases = needsNative ? [] : [
-  ['the table', text],
-  ['CR LF', text.replaceAll('\n', '\r\n')],
-  ['trailing blanks removed, CR LF', text.replace(/ +\n/g, '\n').replaceAll('\n', '\r\n')],
-  ["a dialogue run's output", nativeOutput([], '7\n100010\n\n')],
-  ['a die changed in a later part', edited((copy) => (copy[rowLine(87650)] = pairChanged(copy[rowLine(87650)], 6)))],
+  ['the table', text, false],
+  ['CR LF', text.replaceAll('\n', '\r\n'), false],
+  ['trailing blanks removed, CR LF', text.replace(/ +\n/g, '\n').replaceAll('\n', '\r\n'), false],
+  ["a dialogue run's output", nativeOutput([], '7\n100010\n\n'), false],
+  ['a die changed in a later part', edited((copy) => (copy[rowLine(87650)] = pairChanged(copy[rowLine(87650)], 6))), false],
   ['dice changed in two parts', edited((copy) => {
     copy[rowLine(30000)] = pairChanged(copy[rowLine(30000)], 0);
     copy[rowLine(99990)] = pairChanged(copy[rowLine(99990)], 9);
-  })],
-  ['the row before a part boundary missing', edited((copy) => copy.splice(rowLine(boundary - 10), 1))],
-  ['the row at a part boundary missing', edited((copy) => copy.splice(rowLine(boundary), 1))],
-  ['a row doubled at a part boundary', edited((copy) => copy.splice(rowLine(boundary), 0, copy[rowLine(boundary)]))],
-  ['rows out of order in a middle part', edited((copy) => copy.splice(rowLine(50000), 2, copy[rowLine(50010)], copy[rowLine(50000)]))],
-  ['the file cut short in a middle part', lines.slice(0, rowLine(45000)).join('\n') + '\n'],
-  ['the file cut short inside a row of the last part', text.slice(0, text.length - 100)],
-  ['one row with CR LF in a later part', edited((copy) => (copy[rowLine(70000)] += '\r'))],
-  ['a line that is no row in a later part', edited((copy) => (copy[rowLine(65000)] = 'hello'))],
-  ['rows past the end', text + lines[rowLine(100000)] + '\n'],
-  ['a header of another seed', text.replace('RNG Seed = 7\n', 'RNG Seed = 8\n')],
-  ['a count that is not a multiple of ten', text.replace('Number of rolls = 100010\n', 'Number of rolls = 100005\n')],
+  }), false],
+  ['the row before a part boundary missing', edited((copy) => copy.splice(rowLine(boundary - 10), 1)), true],
+  ['the row at a part boundary missing', edited((copy) => copy.splice(rowLine(boundary), 1)), true],
+  ['a row doubled at a part boundary', edited((copy) => copy.splice(rowLine(boundary), 0, copy[rowLine(boundary)])), true],
+  ['rows out of order in a middle part', edited((copy) => copy.splice(rowLine(50000), 2, copy[rowLine(50010)], copy[rowLine(50000)])), false],
+  ['the file cut short in a middle part', lines.slice(0, rowLine(45000)).join('\n') + '\n', false],
+  ['the file cut short inside a row of the last part', text.slice(0, text.length - 100), false],
+  ['one row with CR LF in a later part', edited((copy) => (copy[rowLine(70000)] += '\r')), true],
+  ['a line that is no row in a later part', edited((copy) => (copy[rowLine(65000)] = 'hello')), false],
+  ['rows past the end', text + lines[rowLine(100000)] + '\n', false],
+  ['a header of another seed', text.replace('RNG Seed = 7\n', 'RNG Seed = 8\n'), false],
+  ['a count that is not a multiple of ten', text.replace('Number of rolls = 100010\n', 'Number of rolls = 100005\n'), false],
 ];
 
 test('a text checked in parts gives what one check gives, for every kind of difference', { skip: needsNative }, async () => {
-  for (const [name, bytes] of textCases) {
+  for (const [name, bytes, rest] of textCases) {
     const file = fileOf(bytes);
     const one = await checkTable(file);
     for (const seed of [undefined, '7']) {
@@ -78,10 +80,16 @@ test('a text checked in parts gives what one check gives, for every kind of diff
         started++;
         return new Worker(workerUrl, { workerData: part, execArgv: [], env: {} });
       };
-      const inParts = await checkFileInParts(file, statSync(file).size, seed, parts, start);
+      const here = [];
+      const checkHere = (part) => {
+        here.push(part.from);
+        return checkPartHere(part);
+      };
+      const inParts = await checkFileInParts(file, statSync(file).size, seed, parts, start, checkHere);
       const expected = seed === undefined ? one : await checkTable(file, { seed });
       assert.deepEqual(inParts, expected, `${name}, seed ${seed}`);
       assert.ok(started >= 2, `${name}: ${started} threads started`);
+      assert.equal(here.length, rest ? 1 : 0, `${name}: checked again in this thread from ${here}`);
     }
   }
   assert.ok(partsFrom > text.length, 'the cases are checked in one thread by checkTable');
