@@ -133,9 +133,22 @@ test('a part whose thread cannot start is checked in this thread', { skip: needs
   for (const [way, fail] of ways) {
     for (const starts of [() => false, (n) => n % 2 === 0]) {
       let tries = 0;
-      const start = (part) => (starts(tries++) ? new Worker(workerUrl, { workerData: part }) : fail());
-      assert.deepEqual(await checkFileInParts(file, statSync(file).size, undefined, parts, start), expected, way);
+      const failed = [];
+      const start = (part) => {
+        if (starts(tries++)) {
+          return new Worker(workerUrl, { workerData: part });
+        }
+        failed.push(part.from);
+        return fail();
+      };
+      const here = [];
+      const checkHere = (part) => {
+        here.push(part.from);
+        return checkPartHere(part);
+      };
+      assert.deepEqual(await checkFileInParts(file, statSync(file).size, undefined, parts, start, checkHere), expected, way);
       assert.equal(tries, parts, way);
+      assert.deepEqual(here, failed, `${way}: the parts checked in this thread`);
     }
   }
 });
