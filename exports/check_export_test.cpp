@@ -237,6 +237,18 @@ TEST(CheckExport, ChecksATableInPartsAndAddsThemUp) {
   ASSERT_EQ(open_check("", ""), 1);
   EXPECT_EQ(dice_check_parts_add(), 2);
 
+  // The last part of a text that a dialogue run saved reads on to its closing line, which is the
+  // dialogue's layout, as one check reads it: not a line that is no row.
+  const std::string saved = table_text(9, 100010) + "Press return to exit\n";
+  const auto last_begin =
+      static_cast<std::size_t>(dice_check_row_offset(rows_offset, bounds[2], 0, 0));
+  std::memcpy(dice_table_buffer(), "9100010", 7);
+  ASSERT_EQ(dice_check_open_part(1, 6, 1, bounds[2], 0), 1);
+  EXPECT_EQ(feed(saved.substr(last_begin), 4093), saved.size() - last_begin);
+  EXPECT_EQ(dice_check_finish(), 0) << verdict();
+  EXPECT_EQ(dice_check_not_a_row()[0], 0);
+  EXPECT_EQ(dice_check_layout(), 8);
+
   // A part of the CSV.
   const std::string csv = csv_of(9, 1000);
   const std::size_t line_500 = csv.find("\r\n500,") + 2;

@@ -305,7 +305,7 @@ std::int32_t dice_check_open_part(std::size_t seed_length, std::size_t count_len
   }
   dice::CheckOptions options = check_options(seed_length, count_length);
   if (kind != 0) {
-    options.part_kind = kind == 2 ? dice::CheckedKind::kCsv : dice::CheckedKind::kRows;
+    options.part_kind = kind == 2 ? dice::CheckedKind::kCsv : dice::CheckedKind::kText;
     options.first_roll = first_roll;
   }
   options.end_roll = end_roll;

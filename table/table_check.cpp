@@ -9,6 +9,7 @@
 #include "table/roll_table.h"
 #include "table/row_label.h"
 #include "table/row_writer.h"
+#include "table/same_bytes.h"
 
 namespace dice {
 namespace {
@@ -274,15 +275,12 @@ std::size_t TableCheck::feed(const char* bytes, std::size_t size) {
       }
       const std::size_t length =
           std::min(static_cast<std::size_t>(end - at), expected_length_ - at_);
-      if (std::memcmp(at, expected_ + at_, length) == 0) {
-        at += length;
-        at_ += length;
-        continue;
+      const std::size_t same = same_bytes(at, expected_ + at_, length);
+      at += same;
+      at_ += same;
+      if (same < length) {
+        leave_run();
       }
-      const char* const differs = std::mismatch(at, at + length, expected_ + at_).first;
-      at_ += static_cast<std::size_t>(differs - at);
-      at = differs;
-      leave_run();
       continue;
     }
     // A line read apart, up to its line end.

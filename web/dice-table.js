@@ -225,6 +225,56 @@ const notARowReasons = ['none', 'empty', 'notText', 'tooLong', 'noLabel', 'notPa
   'notCsv'];
 const layoutBits = { crlf: 1, lf: 2, blanksRemoved: 4, dialogue: 8, blankLines: 16, noLastLineEnd: 32 };
 
+// The result of the check open in `table` (finished, or a sum of parts) whose status is `status`:
+// the module's verdict in words, and what it found, as the module gives it.
+function checkResult(table, status) {
+  const address = table.dice_table_buffer();
+  const numbers = (pointer, count) => Array.from(new Float64Array(table.memory.buffer, pointer, count));
+  const verdict = new TextDecoder().decode(
+    new Uint8Array(table.memory.buffer, address, table.dice_check_verdict()),
+  );
+  const [line, roll, fileFirst, fileSecond, fileSum, tableFirst, tableSecond] = numbers(
+    table.dice_check_difference(),
+    7,
+  );
+  const [fault, faultLine, faultRoll, faultOther, faults] = numbers(table.dice_check_fault(), 5);
+  const [reason, reasonLine] = numbers(table.dice_check_not_a_row(), 2);
+  const layoutFound = table.dice_check_layout();
+  const seedChecked = table.dice_check_seed();
+  return {
+    status,
+    matches: table.dice_check_matches() === 1,
+    verdict,
+    kind: checkKinds[table.dice_check_kind()],
+    seed: seedChecked < 0 ? null : seedChecked,
+    seedNeeded: table.dice_check_seed_needed() === 1,
+    rolls: table.dice_check_table_rolls(),
+    firstRoll: table.dice_check_first_roll(),
+    lastRoll: table.dice_check_last_roll(),
+    rollsChecked: table.dice_check_rolls_checked(),
+    rollsDiffering: table.dice_check_rolls_differing(),
+    rollsMatchingBefore: table.dice_check_rolls_matching_before(),
+    cutShort: table.dice_check_cut_short() === 1,
+    difference:
+      line === 0
+        ? null
+        : {
+            roll,
+            line,
+            file: { first: fileFirst, second: fileSecond, sum: fileSum },
+            table: { first: tableFirst, second: tableSecond },
+          },
+    fault:
+      fault === 0
+        ? null
+        : { kind: checkFaults[fault], line: faultLine, roll: faultRoll, other: faultOther, count: faults },
+    notARow: reason === 0 ? null : { reason: notARowReasons[reason], line: reasonLine },
+    layout: Object.fromEntries(
+      Object.entries(layoutBits).map(([name, bit]) => [name, (layoutFound & bit) !== 0]),
+    ),
+  };
+}
+
 // Opens a check of a whole source in an instance of its own: whether its rolls are those its seed
 // gives, the comparing done by the module. `seed`, the seed's text for a source without a header
 // (undefined: none given), is read as the table reads it. Returns `feed(bytes)`, which takes the
@@ -252,52 +302,77 @@ export async function openCheck(seed) {
     }
     return open;
   };
-  const numbers = (pointer, count) => Array.from(new Float64Array(table.memory.buffer, pointer, count));
-  const finish = () => {
-    const status = table.dice_check_finish();
-    const verdict = new TextDecoder().decode(
-      new Uint8Array(table.memory.buffer, address, table.dice_check_verdict()),
-    );
-    const [line, roll, fileFirst, fileSecond, fileSum, tableFirst, tableSecond] = numbers(
-      table.dice_check_difference(),
-      7,
-    );
-    const [fault, faultLine, faultRoll, faultOther, faults] = numbers(table.dice_check_fault(), 5);
-    const [reason, reasonLine] = numbers(table.dice_check_not_a_row(), 2);
-    const layoutFound = table.dice_check_layout();
-    const seedChecked = table.dice_check_seed();
-    return {
-      status,
-      matches: table.dice_check_matches() === 1,
-      verdict,
-      kind: checkKinds[table.dice_check_kind()],
-      seed: seedChecked < 0 ? null : seedChecked,
-      seedNeeded: table.dice_check_seed_needed() === 1,
-      rolls: table.dice_check_table_rolls(),
-      firstRoll: table.dice_check_first_roll(),
-      lastRoll: table.dice_check_last_roll(),
-      rollsChecked: table.dice_check_rolls_checked(),
-      rollsDiffering: table.dice_check_rolls_differing(),
-      rollsMatchingBefore: table.dice_check_rolls_matching_before(),
-      cutShort: table.dice_check_cut_short() === 1,
-      difference:
-        line === 0
-          ? null
-          : {
-              roll,
-              line,
-              file: { first: fileFirst, second: fileSecond, sum: fileSum },
-              table: { first: tableFirst, second: tableSecond },
-            },
-      fault:
-        fault === 0
-          ? null
-          : { kind: checkFaults[fault], line: faultLine, roll: faultRoll, other: faultOther, count: faults },
-      notARow: reason === 0 ? null : { reason: notARowReasons[reason], line: reasonLine },
-      layout: Object.fromEntries(
-        Object.entries(layoutBits).map(([name, bit]) => [name, (layoutFound & bit) !== 0]),
-      ),
-    };
-  };
+  const finish = () => checkResult(table, table.dice_check_finish());
   return { feed, finish };
+}
+
+// Opens a check of a part of a source in an instance of its own (exports/table_export.h,
+// dice_check_open_part), checked from the generator jumped ahead to it, so that parts checked side
+// by side add up (addCheckParts) to one check of the source. `seed` and `rolls` are the texts of
+// the table's seed and number of rolls (undefined: not given, for the first part, whose header
+// names them); `part.kind` is 'first' (the source from its start: the header, then the rows up to
+// the one that holds roll `part.to - 1`), 'rows' (a text's rows from that of roll `part.from` on)
+// or 'csv' (a CSV's lines from that of roll `part.from` on); `part.to`, 0 or not given, is the
+// table's end. Returns `feed(bytes)`, which takes the next bytes of the part's source and returns
+// how many it took (fewer than given once the part's rows are done, or the check ended), `finish()`,
+// which ends the part and returns its result (as openCheck's) with its `record`, the numbers that
+// addCheckParts takes, and `rowsOffset`, the byte at which the rows start after the header, and
+// `rowOffset(rowsOffset, roll, layout)`, the byte at which the row of `roll` starts in a text whose
+// rows start at `rowsOffset`, laid out as `layout` ({crlf, blanksRemoved}) says.
+export async function openCheckPart(seed, rolls, part) {
+  const kinds = { first: 0, rows: 1, csv: 2 };
+  if (!Object.hasOwn(kinds, part?.kind)) {
+    throw new RangeError(`a part's kind is first, rows or csv, not ${String(part?.kind)}`);
+  }
+  const table = await newInstance();
+  const lengths = writeTexts(table, seed ?? '', rolls ?? '');
+  const from = part.from === undefined ? 0 : rollIndex(part.from, 'from');
+  const to = part.to === undefined ? 0 : rollIndex(part.to, 'to');
+  if (table.dice_check_open_part(...lengths, kinds[part.kind], from, to) !== 1) {
+    throw new RangeError('the seed and the number of rolls do not fit in the buffer');
+  }
+  const address = table.dice_table_buffer();
+  const capacity = table.dice_table_buffer_size();
+  const feed = (bytes) => {
+    let taken = 0;
+    while (taken < bytes.length) {
+      const piece = bytes.subarray(taken, taken + capacity);
+      new Uint8Array(table.memory.buffer, address, capacity).set(piece);
+      const took = table.dice_check_feed(piece.length);
+      taken += took;
+      if (took < piece.length) {
+        break;
+      }
+    }
+    return taken;
+  };
+  const finish = () => {
+    const result = checkResult(table, table.dice_check_finish());
+    const record = Array.from(
+      new Float64Array(table.memory.buffer, table.dice_check_record(), table.dice_check_record_size()),
+    );
+    return { ...result, record, rowsOffset: table.dice_check_rows_offset() };
+  };
+  const rowOffset = (rowsOffset, roll, layout) =>
+    table.dice_check_row_offset(rowsOffset, rollIndex(roll, 'roll'), layout.crlf ? 1 : 0, layout.blanksRemoved ? 1 : 0);
+  return { feed, finish, rowOffset };
+}
+
+// The results of a source's parts, checked side by side (openCheckPart), added up in the order of
+// their rolls by the module (add_check_part in table/table_check.h), in an instance of its own:
+// `records`, each part's record. Returns the result, as openCheck's finish() gives it for the
+// whole source.
+export async function addCheckParts(records) {
+  const table = await newInstance();
+  const size = table.dice_check_record_size();
+  table.dice_check_parts_start();
+  let status = 2;
+  for (const record of records) {
+    if (record.length !== size) {
+      throw new RangeError(`a part's record has ${size} numbers, not ${record.length}`);
+    }
+    new Float64Array(table.memory.buffer, table.dice_check_parts_room(), size).set(record);
+    status = table.dice_check_parts_add();
+  }
+  return checkResult(table, status);
 }

@@ -4,7 +4,16 @@
 // hands back what it found.
 
 import { createReadStream } from 'node:fs';
+import { stat } from 'node:fs/promises';
+import { availableParallelism } from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { checkFileInParts, fileChunk } from './check-parts.js';
 import { openCheck } from './dice-table.js';
+
+// A file of this size or more is checked in parts side by side (check-parts.js), in as many worker
+// threads as the machine has processors (two at least): below it, the threads' start would take
+// longer than they save.
+export const partsFrom = 1 << 28;
 
 // The largest seed: the generator's seed is a 32-bit number.
 const seedMax = 2 ** 32 - 1;
@@ -36,7 +45,7 @@ function seedOption(value) {
 // readable stream or an async iterable of bytes, as they are.
 function chunksOf(source) {
   if (typeof source === 'string' || source instanceof URL) {
-    return () => createReadStream(source);
+    return () => createReadStream(source, { highWaterMark: fileChunk });
   }
   if (source !== null && typeof source === 'object' && typeof source[Symbol.asyncIterator] === 'function') {
     return () => source;
@@ -73,6 +82,18 @@ export async function checkTable(source, options) {
   }
   const seed = options?.seed === undefined || options?.seed === null ? undefined : seedOption(options.seed);
   const chunks = chunksOf(source);
+  if (typeof source === 'string' || source instanceof URL) {
+    const path = source instanceof URL ? fileURLToPath(source) : source;
+    // A file that cannot be stat'ed is left to the read below, which says why it cannot be read.
+    const size = await stat(path).then(
+      (found) => (found.isFile() ? found.size : 0),
+      () => 0,
+    );
+    const inParts = size >= partsFrom ? await checkFileInParts(path, size, seed, Math.max(2, availableParallelism())) : null;
+    if (inParts !== null) {
+      return inParts;
+    }
+  }
   // The instance is made when the source's first chunk comes (or it ends with none), so that a
   // source that cannot be read makes none. A loop left early ends the source: a stream is
   // destroyed, an iterator returned.
