@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "table/roll_block.h"
+#include "table/roll_stream.h"
 
 namespace dice {
 
@@ -62,19 +63,19 @@ constexpr std::size_t kSmallestCsvBlock = std::size_t{1} << 16;
 
 // The CSV of a table a part at a time, into buffers that the caller gives, as RollTableParts gives
 // its text: a part is the first line, where the CSV starts, then as many whole groups of rows as
-// the buffer holds. The generator is the process's one: it must not be drawn from elsewhere until
-// the CSV is done.
+// the buffer holds, from the table's rolls (roll_stream.h), which it rolls with a generator of its
+// own.
 class CsvTableParts {
  public:
-  // Seeds the generator with `seed`, for the CSV of the table of `roll_count` rolls rounded up to
-  // whole rows of ten; a `roll_count` of 0 or less gives nothing, not even the first line, as
-  // the program prints no table.
+  // The CSV of the table for `seed` and `roll_count` rolls rounded up to whole rows of ten; a
+  // `roll_count` of 0 or less gives nothing, not even the first line, as the program prints no
+  // table.
   CsvTableParts(std::uint32_t seed, std::int32_t roll_count);
 
   // Only the lines of that CSV's rolls from the row of ten that holds roll `first_roll` to the
-  // end, without the first line: the generator is seeded and jumped ahead to that row, which takes
-  // the same short time for any roll. Nothing where `first_roll` is below 0 or not below the
-  // rounded number of rolls.
+  // end, without the first line: the generator is jumped ahead to that row, which takes the same
+  // short time for any roll. Nothing where `first_roll` is below 0 or not below the rounded number
+  // of rolls.
   CsvTableParts(std::uint32_t seed, std::int32_t roll_count, std::int64_t first_roll);
 
   // Writes the next part into `buffer`, which holds `capacity` bytes (at least
@@ -85,14 +86,13 @@ class CsvTableParts {
   std::int32_t rolls_written() const { return rolls_written_; }
 
   // Whether the whole CSV has been given.
-  bool done() const { return !header_left_ && rows_left_ == 0; }
+  bool done() const { return !header_left_ && rolls_.rolls_left() == 0; }
 
  private:
   bool header_left_ = false;
-  std::int32_t rows_left_ = 0;
   std::int32_t rolls_written_ = 0;
+  RollStream rolls_;
   CsvIndex index_;
-  RollBlock roll_;
 };
 
 }  // namespace dice
