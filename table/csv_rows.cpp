@@ -11,8 +11,9 @@
 namespace dice {
 namespace {
 
-static_assert(kCsvTensEnd >= kLongestCsvTens + 1,
-              "the tens of the largest table fit, and one more");
+static_assert(kDecimalEnd >= kLongestCsvTens, "the tens of the largest table fit");
+static_assert(kDecimalEnd + kCsvCopySize <= sizeof(DecimalText{}.text),
+              "a copy of kCsvCopySize bytes from the tens stays within the text");
 
 // The rest of a roll's line after its tens, for each last digit of its index (0 to 9) and each
 // pair (a, b) of faces 0 to 5, at index 6a + b: "d,a,b,s\r\n", the faces printed from 1, each
@@ -78,43 +79,18 @@ static_assert(kSmallestCsvBlock >= kCsvHeaderLength + kGroupStoreReach,
 
 }  // namespace
 
-CsvIndex csv_index_at(std::int32_t row_start) {
-  CsvIndex index{};
-  std::fill(std::begin(index.text), std::end(index.text), '0');
-  index.first = kCsvTensEnd;
-  for (auto tens = static_cast<std::uint32_t>(row_start) / 10; tens != 0; tens /= 10) {
-    index.text[--index.first] = static_cast<char>('0' + tens % 10);
-  }
-  return index;
-}
-
-void advance_csv_index(CsvIndex& index) {
-  // One more in the last digit, carrying leftwards over nines; a carry past the first digit (or
-  // into the empty tens of the first row) adds a digit.
-  std::size_t digit = kCsvTensEnd - 1;
-  while (digit >= index.first && index.text[digit] == '9') {
-    index.text[digit--] = '0';
-  }
-  if (digit < index.first) {
-    index.text[digit] = '1';
-    index.first = digit;
-  } else {
-    ++index.text[digit];
-  }
-}
-
 std::size_t write_csv_rows(char* buffer, const std::uint16_t* two_pairs, int rows,
-                           CsvIndex& index) {
+                           DecimalText& index) {
   char* text = buffer;
   for (int row = 0; row < rows; ++row) {
     const char* tens = index.text + index.first;
-    const std::size_t tens_length = kCsvTensEnd - index.first;
+    const std::size_t tens_length = kDecimalEnd - index.first;
     for (int two = 0; two < kTwoPairsPerRow; ++two) {
       text = put_line(text, tens, tens_length, 2 * two, pair_of(two_pairs[two], false));
       text = put_line(text, tens, tens_length, 2 * two + 1, pair_of(two_pairs[two], true));
     }
     two_pairs += kTwoPairsPerRow;
-    advance_csv_index(index);
+    count_up(index);
   }
   return static_cast<std::size_t>(text - buffer);
 }

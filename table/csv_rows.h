@@ -1,10 +1,9 @@
 // The roll table as comma-separated values: a first line "roll,first,second,sum", then one line per
 // roll of the table (its rounded number of rolls): the roll's index from 0, the first die, the
 // second and their sum, as in "0,2,6,8"; every line ends with CR LF. The dice are the text table's
-// (roll_table.h), from the same generator words in the same order. A roll's index is kept as text
-// and counted up in place, a row of ten rolls at a time, as the text table's row labels are
-// (row_label.h): formatting a number for each of up to 2147483640 rolls would cost more than the
-// rest of the line.
+// (roll_table.h), from the same generator words in the same order. A roll's tens (its index divided
+// by ten) are kept as decimal text and counted up in place, a row of ten rolls at a time, as the
+// text table's row labels are (decimal_text.h).
 
 #ifndef DICE_CSV_ROWS_H_
 #define DICE_CSV_ROWS_H_
@@ -12,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "table/decimal_text.h"
 #include "table/roll_block.h"
 #include "table/roll_stream.h"
 
@@ -26,27 +26,15 @@ constexpr std::size_t kCsvHeaderLength = sizeof kCsvHeader - 1;
 constexpr std::size_t kLongestCsvTens = 9;
 constexpr std::size_t kLongestCsvLine = kLongestCsvTens + 1 + 9;
 
-// Where the digits of a roll's tens (its index divided by ten) end in CsvIndex::text: the roll's
-// own last digit follows them.
-constexpr std::size_t kCsvTensEnd = 12;
-
 // Each line is written with two stores of this many bytes: the tens, and the rest of the line;
 // the bytes after each are padding, which the next store overwrites.
 constexpr std::size_t kCsvCopySize = 16;
 
-// The tens of the rolls of one row of ten, as text: the digits of row_start / 10 (none for the
-// first row), without leading zeros, at `text + first` up to kCsvTensEnd. The bytes after them
-// are padding, so that a copy of kCsvCopySize bytes from `text + first` stays inside.
-struct CsvIndex {
-  char text[kCsvTensEnd + kCsvCopySize];
-  std::size_t first;
-};
-
-// The tens of the row that starts at `row_start` (0 or more, a multiple of ten).
-CsvIndex csv_index_at(std::int32_t row_start);
-
-// Turns `index` into the tens of the next row: its number plus one.
-void advance_csv_index(CsvIndex& index);
+// The tens of the rolls of the row of ten that starts at `row_start` (0 or more, a multiple of
+// ten), as text: none for the first row.
+inline DecimalText csv_index_at(std::int32_t row_start) {
+  return decimal_text_at(static_cast<std::uint32_t>(row_start) / 10);
+}
 
 // The bytes from the start of a row of ten rolls that writing it may store to: nine lines, then the
 // last one's tens and its copy of the rest, padding included.
@@ -56,7 +44,8 @@ constexpr std::size_t kCsvRowStoreReach = 9 * kLongestCsvLine + kLongestCsvTens 
 // advances past them, and the dice from the two-pair indices at `two_pairs` (roll_block.h), five a
 // row. `buffer` must have room for (rows - 1) * 10 * kLongestCsvLine + kCsvRowStoreReach bytes.
 // Returns the number of bytes written.
-std::size_t write_csv_rows(char* buffer, const std::uint16_t* two_pairs, int rows, CsvIndex& index);
+std::size_t write_csv_rows(char* buffer, const std::uint16_t* two_pairs, int rows,
+                           DecimalText& index);
 
 // The smallest buffer a part of the CSV is made in (CsvTableParts::next_part()).
 constexpr std::size_t kSmallestCsvBlock = std::size_t{1} << 16;
@@ -92,7 +81,7 @@ class CsvTableParts {
   bool header_left_ = false;
   std::int32_t rolls_written_ = 0;
   RollStream rolls_;
-  CsvIndex index_;
+  DecimalText index_;
 };
 
 }  // namespace dice

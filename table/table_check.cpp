@@ -699,7 +699,7 @@ bool TableCheck::next_group() {
       kRowsPerGroup, (table_end_ - group_roll_ + kPairsPerRow - 1) / kPairsPerRow));
   group_rolls_ = rolls_.next_run(rows * kPairsPerRow);
   if (csv_) {
-    CsvIndex index = csv_index_at(static_cast<std::int32_t>(group_roll_));
+    DecimalText index = csv_index_at(static_cast<std::int32_t>(group_roll_));
     made_length_ = write_csv_rows(made_.data(), group_rolls_.two_pairs, rows, index);
     group_lines_ = static_cast<int>(
         std::min<std::int64_t>(std::int64_t{rows} * kPairsPerRow, table_end_ - group_roll_));
