@@ -217,7 +217,7 @@ TEST(CsvTableParts, GiveTheLinesFromTheRowThatHoldsAnyRoll) {
 }
 
 // The last rolls of the largest table: the same dice as the text table's last row, both reached by
-// jumping the generator 4.3 billion words ahead (each in turn: they take the one generator).
+// jumping a generator 4.3 billion words ahead, each its own.
 TEST(CsvTableParts, EndTheLargestTableWithItsLastRow) {
   for (const std::int64_t first_roll : {2147483630, 2147483639}) {
     RollTableParts row(1, 2147483647, first_roll, first_roll + 1);

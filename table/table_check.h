@@ -13,8 +13,8 @@
 // Lines may end with LF or CR LF, and a row's trailing blanks may be kept or removed: these, blank
 // lines and the dialogue's lines are the layout, which changes no roll.
 //
-// The generator is the process's one, as for a table: it must not be drawn from elsewhere until
-// the check is done.
+// The check makes the table's lines from its rolls (roll_stream.h), with a generator of its own,
+// so that any number of checks and tables may be open at once.
 
 #ifndef DICE_TABLE_CHECK_H_
 #define DICE_TABLE_CHECK_H_
