@@ -126,10 +126,10 @@ std::int32_t dice_csv_rolls_written();
 
 // ---- A table counted in parts side by side, and the fit of the parts' counts added ----
 //
-// A table's rolls may be counted in parts at once, each part in an instance of its own (a module
-// instance per worker), each from the generator jumped ahead to the part's first roll: the parts'
-// pair counts, added, are the whole table's, and the functions below give their chi-square and
-// p-value.
+// A table's rolls may be counted in parts at once, each part in a slot or an instance of its own
+// (a module instance per worker), each from its generator jumped ahead to the part's first roll:
+// the parts' pair counts, added, are the whole table's, and the functions below give their
+// chi-square and p-value.
 
 // Opens the count of a part of the table for the texts, as dice_counts_open() opens the whole
 // table's: its rolls from `first_roll` up to, not including, `end_roll`, both taken no further than
