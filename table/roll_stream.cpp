@@ -27,22 +27,24 @@ RollStream::RollStream(const rng::GeneratorState& generator, std::int64_t roll_c
 RollRun RollStream::next_run(int max_rolls) {
   const int wanted =
       static_cast<int>(std::min<std::int64_t>({std::max(max_rolls, 0), rolls_left_, kRollsPerRun}));
-  if (pending_end_ - pending_first_ < wanted) {
+  int first = pending_first_;
+  int end = pending_end_;
+  if (end - first < wanted) {
     // What is left of the last block goes to the front, whole indices, and blocks after it.
-    const int from = pending_first_ / 2;
-    std::copy(two_pairs_ + from, two_pairs_ + pending_end_ / 2, two_pairs_);
-    pending_first_ -= 2 * from;
-    pending_end_ -= 2 * from;
-    while (pending_end_ - pending_first_ < wanted) {
-      roll_(generator_, two_pairs_ + pending_end_ / 2);
-      pending_end_ += kRollsPerBlock;
+    const int from = first / 2;
+    if (first < end) {
+      std::copy(two_pairs_ + from, two_pairs_ + end / 2, two_pairs_);
+    }
+    first -= 2 * from;
+    end -= 2 * from;
+    for (; end - first < wanted; end += kRollsPerBlock) {
+      roll_(generator_, two_pairs_ + end / 2);
     }
   }
-  const RollRun run{two_pairs_ + pending_first_ / 2, pending_first_ % 2,
-                    pending_first_ % 2 + wanted};
-  pending_first_ += wanted;
+  pending_first_ = first + wanted;
+  pending_end_ = end;
   rolls_left_ -= wanted;
-  return run;
+  return RollRun{two_pairs_ + first / 2, first % 2, first % 2 + wanted};
 }
 
 void RollStream::skip(std::int64_t roll_count) {
