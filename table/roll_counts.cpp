@@ -27,13 +27,15 @@ void RollCounts::count(std::int32_t max_rolls) {
       ++roll;
     }
     // Whole indices, into the tallies of the indices of two pairs, four at a time.
-    for (; roll + 7 < run.end; roll += 8) {
-      const std::uint16_t* two_pairs = run.two_pairs + roll / 2;
-      ++two_pairs_[0][two_pairs[0]];
-      ++two_pairs_[1][two_pairs[1]];
-      ++two_pairs_[2][two_pairs[2]];
-      ++two_pairs_[3][two_pairs[3]];
+    const std::uint16_t* index = run.two_pairs + roll / 2;
+    const std::uint16_t* const whole_end = run.two_pairs + run.end / 2;
+    for (; whole_end - index >= 4; index += 4) {
+      ++two_pairs_[0][index[0]];
+      ++two_pairs_[1][index[1]];
+      ++two_pairs_[2][index[2]];
+      ++two_pairs_[3][index[3]];
     }
+    roll = static_cast<int>(2 * (index - run.two_pairs));
     for (; roll < run.end; ++roll) {
       ++pairs_[pair_of(run.two_pairs[roll / 2], roll % 2 != 0)];
     }
