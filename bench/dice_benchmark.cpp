@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <streambuf>
@@ -33,9 +34,10 @@ class Discard : public std::streambuf {
 };
 
 void BM_NextWord(benchmark::State& state) {
-  rng::seed_generator(5489);
+  rng::GeneratorState generator;
+  rng::seed_generator(generator, 5489);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rng::next_word());
+    benchmark::DoNotOptimize(rng::next_word(generator));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -52,11 +54,12 @@ void BM_StdMt19937(benchmark::State& state) {
 BENCHMARK(BM_StdMt19937);
 
 void BM_RollPair(benchmark::State& state) {
-  rng::seed_generator(5489);
+  rng::GeneratorState generator;
+  rng::seed_generator(generator, 5489);
   int first = 0;
   int second = 0;
   for (auto _ : state) {
-    roll_pair(first, second);
+    roll_pair(generator, first, second);
     benchmark::DoNotOptimize(first);
     benchmark::DoNotOptimize(second);
   }
@@ -87,13 +90,14 @@ BENCHMARK(BM_PrintRollTable)->ArgsProduct({{0, 1, 2}, {10, 10000, 1000000}});
 // largest table's words and a block (4294967904), whose squarings are the most. The polynomial
 // is found before the timing starts (BM_FindCharacteristicPolynomial times that).
 void BM_JumpAhead(benchmark::State& state) {
-  rng::seed_generator(5489);
-  rng::jump_ahead(1);
+  rng::GeneratorState generator;
+  rng::seed_generator(generator, 5489);
+  rng::jump_ahead(generator, 1);
   const auto words = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) {
-    rng::jump_ahead(words);
+    rng::jump_ahead(generator, words);
   }
-  benchmark::DoNotOptimize(rng::next_word());
+  benchmark::DoNotOptimize(rng::next_word(generator));
 }
 BENCHMARK(BM_JumpAhead)
     ->Arg(1248)
@@ -105,10 +109,11 @@ BENCHMARK(BM_JumpAhead)
 
 // What the first jump in a process adds: the generator's polynomial from 2 x 19937 of its bits.
 void BM_FindCharacteristicPolynomial(benchmark::State& state) {
-  rng::seed_generator(5489);
+  rng::GeneratorState generator;
+  rng::seed_generator(generator, 5489);
   std::vector<std::uint8_t> bits(2 * 19937);
   for (std::uint8_t& bit : bits) {
-    bit = rng::next_word() & 1u;
+    bit = rng::next_word(generator) & 1u;
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(rng::detail::minimal_polynomial(bits));
@@ -119,12 +124,12 @@ BENCHMARK(BM_FindCharacteristicPolynomial)->Unit(benchmark::kMillisecond);
 // Counting the rolls of a table in one step, against BM_PrintRollTable's rolling of its text on
 // the same path (the fastest here): rolls per second.
 void BM_CountRolls(benchmark::State& state) {
-  static RollCounts counts;
+  static std::optional<RollCounts> counts;
   const auto rolls = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
-    start_roll_counts(counts, 5489, rolls);
-    count_rolls(counts, rolls);
-    benchmark::DoNotOptimize(counts.pairs);
+    counts.emplace(5489, rolls);
+    counts->count(rolls);
+    benchmark::DoNotOptimize(counts->pairs());
   }
   state.SetItemsProcessed(state.iterations() * rolls);
 }
@@ -132,14 +137,14 @@ BENCHMARK(BM_CountRolls)->Arg(10000)->Arg(1000000);
 
 // The same in steps of 1,000,000 rolls, as a caller that shows progress counts.
 void BM_CountRollsInSteps(benchmark::State& state) {
-  static RollCounts counts;
+  static std::optional<RollCounts> counts;
   const std::int32_t rolls = 10000000;
   for (auto _ : state) {
-    start_roll_counts(counts, 5489, rolls);
-    while (counts.counted < rolls) {
-      count_rolls(counts, 1000000);
+    counts.emplace(5489, rolls);
+    while (counts->counted() < rolls) {
+      counts->count(1000000);
     }
-    benchmark::DoNotOptimize(counts.pairs);
+    benchmark::DoNotOptimize(counts->pairs());
   }
   state.SetItemsProcessed(state.iterations() * rolls);
 }

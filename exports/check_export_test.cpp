@@ -259,32 +259,28 @@ TEST(CheckExport, ChecksATableInPartsAndAddsThemUp) {
   EXPECT_EQ(dice_check_rolls_checked(), 500);
 }
 
-// A check takes the table's generator: opening a table, count, rolls or CSV ends it, and no check
-// open takes nothing. Texts too long open none.
-TEST(CheckExport, ACheckAndATableEndEachOther) {
-  const std::string table = table_text(7, 1000);
+// A check goes on while a table is opened and pulled beside it, each with its own generator: the
+// table is whole, and the check, fed the rest of its source, finds every roll. Texts too long open
+// no check, and with none open nothing is taken.
+TEST(CheckExport, ACheckAndATableAreOpenAtOnce) {
+  const std::string table = table_text(7, 100000);
   ASSERT_EQ(open_check("", ""), 1);
-  feed(table.substr(0, 1000), 1000);
-  std::memcpy(dice_table_buffer(), "710", 3);
-  ASSERT_GT(dice_table_open(1, 2), 0u);
-  std::memcpy(dice_table_buffer(), "abc", 3);
-  EXPECT_EQ(dice_check_feed(3), 0u);
-  EXPECT_EQ(dice_check_finish(), 2);
-  EXPECT_EQ(dice_check_verdict(), 0u);
-  EXPECT_EQ(dice_check_kind(), 0);
-  EXPECT_EQ(dice_check_seed(), -1);
-  // And the table is whole after a check was opened and ended by it.
-  ASSERT_EQ(open_check("", ""), 1);
-  std::memcpy(dice_table_buffer(), "710", 3);
-  const std::uint64_t size = dice_table_open(1, 2);
+  ASSERT_EQ(feed(table.substr(0, 100000), 1000), 100000u);
+  std::memcpy(dice_table_buffer(), "3100000", 7);
+  const std::uint64_t size = dice_table_open(1, 6);
   std::string text;
   while (const std::size_t length = dice_table_pull()) {
     text.append(dice_table_buffer(), length);
   }
   EXPECT_EQ(text.size(), size);
-  EXPECT_EQ(text, table_text(7, 10));
+  EXPECT_EQ(text, table_text(3, 100000));
+  EXPECT_EQ(feed(table.substr(100000), 1000), table.size() - 100000);
+  EXPECT_EQ(dice_check_finish(), 0);
+  EXPECT_EQ(dice_check_seed(), 7);
+  EXPECT_EQ(dice_check_rolls_checked(), 100000);
 
   EXPECT_EQ(dice_check_open(dice_table_buffer_size(), 1), 0);
+  EXPECT_EQ(dice_check_feed(10), 0u);
   EXPECT_EQ(dice_check_open_part(1, dice_table_buffer_size(), 0, 0, 10), 0);
   EXPECT_EQ(dice_check_feed(10), 0u);
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "numbers/number_reader.h"
 #include "table/check_verdict.h"
@@ -17,17 +19,40 @@
 
 namespace {
 
-// A part of the table at a time: 256 KiB, the size of the blocks the program writes.
+// A part of the table at a time: 256 KiB, the size of the blocks the program writes. All slots
+// share it.
 char buffer[std::size_t{1} << 18];
-std::optional<dice::RollTableParts> table;
-// The open count; `counting` says whether one is open.
-dice::RollCounts counts;
-bool counting = false;
-// The open CSV.
-std::optional<dice::CsvTableParts> csv;
-// The open check, and the sum of a check's parts (dice_check_parts_start()).
-std::optional<dice::TableCheck> check;
-std::optional<dice::TableCheckResult> parts_sum;
+
+// What a slot holds open: each with a generator of its own, so that all may be open at once.
+struct Slot {
+  // The open table, or rows of one.
+  std::optional<dice::RollTableParts> table;
+  // The open count, and the count of a part.
+  std::optional<dice::RollCounts> counts;
+  // The open rolls.
+  std::optional<dice::RollBytes> rolls;
+  // The open CSV.
+  std::optional<dice::CsvTableParts> csv;
+  // The open check, or the sum of a check's parts (dice_check_parts_start()): one or the other.
+  std::optional<dice::TableCheck> check;
+  std::optional<dice::TableCheckResult> parts_sum;
+  // The pair counts that a caller adds up from the parts.
+  std::uint32_t added_pairs[dice::kPairKinds] = {};
+  // Room for a part's record, written by the caller.
+  std::vector<double> parts_room;
+};
+
+// The slots, made when first used, and the one that the functions act on.
+std::unique_ptr<Slot> slots[kDiceSlots];
+Slot* current = nullptr;
+
+Slot& slot() {
+  if (current == nullptr) {
+    slots[0] = std::make_unique<Slot>();
+    current = slots[0].get();
+  }
+  return *current;
+}
 
 // The number in `length` bytes of the buffer from `first`, read as the program reads an argument.
 template <typename Number>
@@ -55,22 +80,19 @@ std::int32_t read_roll_count(std::size_t seed_length, std::size_t count_length) 
              : 0;
 }
 
-// Ends the open rolls (the rolls' functions, at the end of this file).
-void close_rolls();
-
-// Ends the open table, the open count and the open rolls.
-void close_all() {
-  close_rolls();
-  table.reset();
-  csv.reset();
-  check.reset();
-  parts_sum.reset();
-  counting = false;
-  counts.counted = 0;
-  std::fill(std::begin(counts.pairs), std::end(counts.pairs), 0u);
-}
-
 }  // namespace
+
+std::int32_t dice_use_slot(std::int32_t slot_number) {
+  if (slot_number < 0 || slot_number >= kDiceSlots) {
+    return 0;
+  }
+  std::unique_ptr<Slot>& chosen = slots[slot_number];
+  if (!chosen) {
+    chosen = std::make_unique<Slot>();
+  }
+  current = chosen.get();
+  return 1;
+}
 
 char* dice_table_buffer() {
   return buffer;
@@ -81,7 +103,8 @@ std::size_t dice_table_buffer_size() {
 }
 
 std::uint64_t dice_table_open(std::size_t seed_length, std::size_t count_length) {
-  close_all();
+  std::optional<dice::RollTableParts>& table = slot().table;
+  table.reset();
   if (!texts_fit(seed_length, count_length)) {
     return 0;
   }
@@ -92,6 +115,7 @@ std::uint64_t dice_table_open(std::size_t seed_length, std::size_t count_length)
 }
 
 std::size_t dice_table_pull() {
+  std::optional<dice::RollTableParts>& table = slot().table;
   return table ? table->next_part(buffer, sizeof buffer) : 0;
 }
 
@@ -117,7 +141,8 @@ std::int32_t dice_table_count_wrapped(std::size_t seed_length, std::size_t count
 
 std::uint64_t dice_table_open_rows(std::size_t seed_length, std::size_t count_length,
                                    std::uint32_t first_roll, std::uint32_t end_roll) {
-  close_all();
+  std::optional<dice::RollTableParts>& table = slot().table;
+  table.reset();
   const std::int32_t roll_count = read_roll_count(seed_length, count_length);
   if (roll_count <= 0) {
     return 0;
@@ -132,67 +157,65 @@ std::uint64_t dice_table_open_rows(std::size_t seed_length, std::size_t count_le
 }
 
 std::int32_t dice_counts_open(std::size_t seed_length, std::size_t count_length) {
-  close_all();
+  std::optional<dice::RollCounts>& counts = slot().counts;
+  counts.reset();
   const std::int32_t roll_count = read_roll_count(seed_length, count_length);
   if (roll_count <= 0) {
     return 0;
   }
-  dice::start_roll_counts(counts, read_argument<std::uint32_t>(0, seed_length), roll_count);
-  counting = true;
-  return counts.roll_count;
+  counts.emplace(read_argument<std::uint32_t>(0, seed_length), roll_count);
+  return counts->roll_count();
 }
 
 std::int32_t dice_counts_step(std::int32_t max_rolls) {
-  if (!counting) {
+  std::optional<dice::RollCounts>& counts = slot().counts;
+  if (!counts) {
     return 0;
   }
-  dice::count_rolls(counts, max_rolls);
-  return counts.counted;
+  counts->count(max_rolls);
+  return counts->counted();
 }
-
-const std::uint32_t* dice_counts_pairs() {
-  return counts.pairs;
-}
-
-double dice_counts_chi_square() {
-  return dice::sums_chi_square(counts);
-}
-
-double dice_counts_p_value() {
-  return dice::chi_square_p_value(dice::sums_chi_square(counts));
-}
-
-// The rolls as numbers.
 
 namespace {
 
-dice::RollBytes rolls;
-// Whether rolls are open.
-bool giving_rolls = false;
-
-void close_rolls() {
-  giving_rolls = false;
+// The pairs counted by the slot's open count; all 0 where none is open.
+const std::uint32_t (&counted_pairs())[dice::kPairKinds] {
+  static const dice::RollCounts none;
+  const std::optional<dice::RollCounts>& counts = slot().counts;
+  return (counts ? *counts : none).pairs();
 }
 
 }  // namespace
 
+const std::uint32_t* dice_counts_pairs() {
+  return counted_pairs();
+}
+
+double dice_counts_chi_square() {
+  return dice::pairs_chi_square(counted_pairs());
+}
+
+double dice_counts_p_value() {
+  return dice::chi_square_p_value(dice_counts_chi_square());
+}
+
+// The rolls as numbers.
+
 std::int32_t dice_rolls_open(std::size_t seed_length, std::size_t count_length,
                              std::uint32_t first_roll) {
-  close_all();
+  std::optional<dice::RollBytes>& rolls = slot().rolls;
+  rolls.reset();
   const std::int32_t roll_count = read_roll_count(seed_length, count_length);
   if (roll_count <= 0) {
     return 0;
   }
-  dice::start_roll_bytes(rolls, read_argument<std::uint32_t>(0, seed_length), roll_count,
-                         first_roll);
-  giving_rolls = true;
-  return rolls.rolls_left;
+  rolls.emplace(read_argument<std::uint32_t>(0, seed_length), roll_count, first_roll);
+  return rolls->rolls_left();
 }
 
 std::size_t dice_rolls_pull() {
-  return giving_rolls
-             ? dice::write_roll_bytes(rolls, reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer)
-             : 0;
+  std::optional<dice::RollBytes>& rolls = slot().rolls;
+  return rolls ? rolls->next_part(reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer) : 0;
 }
 
 // ---- The table as CSV ----
@@ -200,7 +223,8 @@ std::size_t dice_rolls_pull() {
 static_assert(sizeof buffer >= dice::kSmallestCsvBlock, "the buffer takes a part of the CSV");
 
 std::int32_t dice_csv_open(std::size_t seed_length, std::size_t count_length) {
-  close_all();
+  std::optional<dice::CsvTableParts>& csv = slot().csv;
+  csv.reset();
   const std::int32_t roll_count = read_roll_count(seed_length, count_length);
   if (roll_count <= 0) {
     return 0;
@@ -210,45 +234,39 @@ std::int32_t dice_csv_open(std::size_t seed_length, std::size_t count_length) {
 }
 
 std::size_t dice_csv_pull() {
+  std::optional<dice::CsvTableParts>& csv = slot().csv;
   return csv ? csv->next_part(buffer, sizeof buffer) : 0;
 }
 
 std::int32_t dice_csv_rolls_written() {
+  const std::optional<dice::CsvTableParts>& csv = slot().csv;
   return csv ? csv->rolls_written() : 0;
 }
 
 // ---- A table counted in parts side by side, and the fit of the parts' counts added ----
 
-namespace {
-
-// The pair counts that a caller adds up from the parts.
-std::uint32_t added_pairs[dice::kPairKinds];
-
-}  // namespace
-
 std::int32_t dice_counts_open_part(std::size_t seed_length, std::size_t count_length,
                                    std::uint32_t first_roll, std::uint32_t end_roll) {
-  close_all();
+  std::optional<dice::RollCounts>& counts = slot().counts;
+  counts.reset();
   const std::int32_t roll_count = read_roll_count(seed_length, count_length);
   if (roll_count <= 0) {
     return 0;
   }
-  dice::start_roll_counts_part(counts, read_argument<std::uint32_t>(0, seed_length), roll_count,
-                               first_roll, end_roll);
-  counting = counts.roll_count > 0;
-  return counts.roll_count;
+  counts.emplace(read_argument<std::uint32_t>(0, seed_length), roll_count, first_roll, end_roll);
+  return counts->roll_count();
 }
 
 std::uint32_t* dice_added_pairs() {
-  return added_pairs;
+  return slot().added_pairs;
 }
 
 double dice_added_pairs_chi_square() {
-  return dice::pairs_chi_square(added_pairs);
+  return dice::pairs_chi_square(slot().added_pairs);
 }
 
 double dice_added_pairs_p_value() {
-  return dice::chi_square_p_value(dice::pairs_chi_square(added_pairs));
+  return dice::chi_square_p_value(dice::pairs_chi_square(slot().added_pairs));
 }
 
 // ---- Checking a table ----
@@ -258,7 +276,8 @@ namespace {
 // The result of the open check, or the sum of parts, or an empty one where neither is open.
 const dice::TableCheckResult& check_result() {
   static const dice::TableCheckResult none;
-  return check ? check->result() : parts_sum ? *parts_sum : none;
+  const Slot& open = slot();
+  return open.check ? open.check->result() : open.parts_sum ? *open.parts_sum : none;
 }
 
 // The status of a result, as a command exits with it.
@@ -288,18 +307,22 @@ double not_a_row[2];
 }  // namespace
 
 std::int32_t dice_check_open(std::size_t seed_length, std::size_t count_length) {
-  close_all();
+  Slot& open = slot();
+  open.check.reset();
+  open.parts_sum.reset();
   if (!texts_fit(seed_length, count_length)) {
     return 0;
   }
-  check.emplace(check_options(seed_length, count_length));
+  open.check.emplace(check_options(seed_length, count_length));
   return 1;
 }
 
 std::int32_t dice_check_open_part(std::size_t seed_length, std::size_t count_length,
                                   std::int32_t kind, std::uint32_t first_roll,
                                   std::uint32_t end_roll) {
-  close_all();
+  Slot& open = slot();
+  open.check.reset();
+  open.parts_sum.reset();
   if (!texts_fit(seed_length, count_length)) {
     return 0;
   }
@@ -309,15 +332,17 @@ std::int32_t dice_check_open_part(std::size_t seed_length, std::size_t count_len
     options.first_roll = first_roll;
   }
   options.end_roll = end_roll;
-  check.emplace(options);
+  open.check.emplace(options);
   return 1;
 }
 
 std::size_t dice_check_feed(std::size_t length) {
+  std::optional<dice::TableCheck>& check = slot().check;
   return check ? check->feed(buffer, std::min(length, sizeof buffer)) : 0;
 }
 
 std::int32_t dice_check_finish() {
+  std::optional<dice::TableCheck>& check = slot().check;
   if (!check) {
     return 2;
   }
@@ -325,7 +350,7 @@ std::int32_t dice_check_finish() {
 }
 
 std::size_t dice_check_verdict() {
-  if (!check && !parts_sum) {
+  if (!slot().check && !slot().parts_sum) {
     return 0;
   }
   const std::string verdict = dice::check_verdict(check_result());
@@ -440,7 +465,6 @@ constexpr std::size_t kRecordSize = [] {
 }();
 
 double record[kRecordSize];
-double parts_room[kRecordSize];
 
 }  // namespace
 
@@ -462,15 +486,20 @@ const double* dice_check_record() {
 }
 
 double* dice_check_parts_room() {
-  return parts_room;
+  std::vector<double>& room = slot().parts_room;
+  room.resize(kRecordSize);
+  return room.data();
 }
 
 void dice_check_parts_start() {
-  close_all();
-  parts_sum.emplace();
+  Slot& open = slot();
+  open.check.reset();
+  open.parts_sum.emplace();
 }
 
 std::int32_t dice_check_parts_add() {
+  std::optional<dice::TableCheckResult>& parts_sum = slot().parts_sum;
+  const double* parts_room = dice_check_parts_room();
   if (!parts_sum) {
     return 2;
   }

@@ -1,9 +1,16 @@
 // The roll table through a few plain C functions, for a program in another language that loads
 // dice as a library (the Node package loads them from dice_table.wasm, built for WebAssembly). The
 // seed and the number of rolls are text, read by the rule the program reads its arguments by, and
-// the table comes a part at a time into one buffer, so that any count takes the same memory. One
-// table at a time: opening another ends the one before. Also only some rows of a table, and the
-// counts of its rolls.
+// the table comes a part at a time into one buffer, so that any count takes the same memory. Also
+// only some rows of a table, the counts of its rolls, its rolls as bytes, its CSV, and the check
+// of a table.
+//
+// Each of these is open in a slot, with a generator of its own: a table, a count, the rolls, a
+// CSV and a check (or a sum of a check's parts) may be open in a slot at once, each going on from
+// where it stands whatever the others do, and opening one ends only the one of its own kind that
+// was open there. The functions act on the slot that dice_use_slot() chose last, slot 0 until
+// then, so that several tables of one kind are open at once in several slots. All slots share
+// the one buffer: a part pulled into it is the caller's to read before the next call.
 
 #ifndef DICE_TABLE_EXPORT_H_
 #define DICE_TABLE_EXPORT_H_
@@ -11,7 +18,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// The number of slots.
+constexpr std::int32_t kDiceSlots = 16;
+
 extern "C" {
+
+// Makes the functions below act on slot `slot` (0 to kDiceSlots - 1), with what is open there, and
+// returns 1; 0, and the slot left as it was, for a number outside that range.
+std::int32_t dice_use_slot(std::int32_t slot);
 
 // The buffer that both directions share, and its size (256 KiB): the caller writes the
 // seed's and the count's text into it before dice_table_open(), and each dice_table_pull() fills
@@ -32,14 +46,14 @@ std::size_t dice_table_pull();
 
 // The rounded number of rolls of the table that dice_table_open() would open for the same texts
 // (0 where the number of rolls is 0 or less, or the texts are too long). Opens nothing, and leaves
-// an open table or count as it is.
+// what is open as it is.
 std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_length);
 
 // How the number of rolls in the texts reads, as dice_table_open() reads it, before it is rounded:
 // the signed 32-bit number read (0 where the text starts with no number, or the texts are too
 // long), and whether that number is the one the text's sign and digits name wrapped around 2^32,
 // as it is for one outside -2147483648 to 2147483647 ("3000000000" reads as -1294967296,
-// "4294967306" as 10). Open nothing, and leave an open table or count as it is.
+// "4294967306" as 10). Open nothing, and leave what is open as it is.
 std::int32_t dice_table_count_read(std::size_t seed_length, std::size_t count_length);
 std::int32_t dice_table_count_wrapped(std::size_t seed_length, std::size_t count_length);
 
@@ -53,9 +67,9 @@ std::uint64_t dice_table_open_rows(std::size_t seed_length, std::size_t count_le
                                    std::uint32_t first_roll, std::uint32_t end_roll);
 
 // Counting how often each roll came up in the table for the texts, as dice_table_open() reads
-// them, without making its text (roll_counts.h). One count at a time, and it takes the table's
-// generator: opening a count ends the open table, and opening a table ends the count. Returns the
-// rounded number of rolls to count: 0, nothing to count, as for a table that has none.
+// them, without making its text (roll_counts.h). Opening a count ends the slot's open count (of a
+// whole table or of a part). Returns the rounded number of rolls to count: 0, nothing to count, as
+// for a table that has none.
 std::int32_t dice_counts_open(std::size_t seed_length, std::size_t count_length);
 
 // Counts up to `max_rolls` more rolls of the open count, and returns the number counted so far in
@@ -75,9 +89,8 @@ double dice_counts_chi_square();
 double dice_counts_p_value();
 
 // The rolls as numbers: the rolls of a table as bytes, two a roll (the first die, then the
-// second, each 1 to 6), in the table's order, a buffer at a time (roll_bytes.h). One at a time
-// too, with the table's generator: opening the rolls ends the open table or count, and opening
-// either ends the rolls.
+// second, each 1 to 6), in the table's order, a buffer at a time (roll_bytes.h). Opening the
+// rolls ends the slot's open rolls.
 
 // Opens the rolls of the table for the texts, as dice_table_open() reads them, from roll
 // `first_roll` (counted from 0) to the end of its rounded number of rolls; the generator jumps
@@ -94,8 +107,8 @@ std::size_t dice_rolls_pull();
 // ---- The table as CSV (table/csv_rows.h) ----
 // The same rolls as comma-separated values: a first line "roll,first,second,sum", then one line
 // per roll ("0,2,6,8": index from 0, the dice, their sum), each ended by CR LF. Made a part at a
-// time into the same buffer, so any count takes the same memory; it takes the table's generator
-// too, so opening a CSV ends the open table or count, and opening either of those ends the CSV.
+// time into the same buffer, so any count takes the same memory. Opening a CSV ends the slot's
+// open CSV.
 // Its size depends on its dice (a sum of 10 or more takes one byte more), so it is known only at
 // its end: the rolls written so far tell how far it is.
 
@@ -113,10 +126,10 @@ std::int32_t dice_csv_rolls_written();
 
 // ---- A table counted in parts side by side, and the fit of the parts' counts added ----
 //
-// A table's rolls may be counted in parts at once, each part in an instance of its own (a module
-// instance per worker), each from the generator jumped ahead to the part's first roll: the parts'
-// pair counts, added, are the whole table's, and the functions below give their chi-square and
-// p-value.
+// A table's rolls may be counted in parts at once, each part in a slot or an instance of its own
+// (a module instance per worker), each from its generator jumped ahead to the part's first roll:
+// the parts' pair counts, added, are the whole table's, and the functions below give their
+// chi-square and p-value.
 
 // Opens the count of a part of the table for the texts, as dice_counts_open() opens the whole
 // table's: its rolls from `first_roll` up to, not including, `end_roll`, both taken no further than
@@ -141,9 +154,8 @@ double dice_added_pairs_p_value();
 // ---- Checking a table (table/table_check.h) ----
 // Whether a source's rolls are those its seed gives: the program's text (its header names the
 // seed and the count), the CSV, or rows alone with their labels (both with the seed given). The
-// source is fed a part at a time through the buffer, so any size takes the same memory. One check
-// at a time, with the table's generator too: opening a check ends the open table, count, rolls or
-// CSV, and opening any of those ends the check.
+// source is fed a part at a time through the buffer, so any size takes the same memory. Opening a
+// check ends the slot's open check or sum of parts.
 
 // Opens a check of a whole source. The seed, for a source without a header, is read from the
 // `seed_length` bytes at the start of the buffer and the table's number of rolls from the
@@ -248,7 +260,7 @@ const double* dice_check_record();
 // Room for one record, written by the caller before dice_check_parts_add().
 double* dice_check_parts_room();
 
-// Starts a sum of parts, with none added: ends the open check (and table, count, rolls or CSV).
+// Starts a sum of parts, with none added: ends the slot's open check or sum.
 void dice_check_parts_start();
 
 // Adds the record in the room to the sum, as the part after those added (table/table_check.h's

@@ -319,26 +319,22 @@ TEST(TableExport, CountsATableInPartsWhoseAddedCountsGiveItsFit) {
   }
 }
 
-// A count and a table take turns with the one generator: each opening ends the other.
-TEST(TableExport, ACountAndATableEndEachOther) {
+// No count is open for a count of 0 or less, or texts too long: nothing to count.
+TEST(TableExport, OpensNoCountForACountOfZeroOrLessOrTextsTooLong) {
   write_texts("4", "100");
   ASSERT_EQ(dice_counts_open(1, 3), 100);
   dice_counts_step(50);
-  const std::string expected = reference_table(3, 20);
-  EXPECT_EQ(open_table("3", "20"), expected.size());
+  write_texts("4", "0");
+  EXPECT_EQ(dice_counts_open(1, 1), 0);
   EXPECT_EQ(dice_counts_step(50), 0);
   for (int pair = 0; pair < dice::kPairKinds; ++pair) {
     EXPECT_EQ(dice_counts_pairs()[pair], 0u) << pair;
   }
-  write_texts("4", "100");
-  ASSERT_EQ(dice_counts_open(1, 3), 100);
-  EXPECT_EQ(dice_table_pull(), 0u);
-  // Nothing to count: no count open.
-  write_texts("4", "0");
-  EXPECT_EQ(dice_counts_open(1, 1), 0);
-  EXPECT_EQ(dice_counts_step(50), 0);
   for (const auto& lengths : kTooLong) {
+    write_texts("4", "100");
+    ASSERT_EQ(dice_counts_open(1, 3), 100);
     EXPECT_EQ(dice_counts_open(lengths.seed, lengths.count), 0) << lengths.seed;
+    EXPECT_EQ(dice_counts_step(50), 0) << lengths.seed;
   }
 }
 
@@ -418,25 +414,6 @@ TEST(TableExport, GivesNoRollsOutsideTheTable) {
   }
 }
 
-// The rolls, a table and a count take turns with the one generator: each opening ends the others.
-TEST(TableExport, TheRollsATableAndACountEndEachOther) {
-  write_texts("4", "100");
-  ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
-  ASSERT_GT(dice_rolls_pull(), 0u);
-  const std::string expected = reference_table(3, 20);
-  EXPECT_EQ(open_table("3", "20"), expected.size());
-  EXPECT_EQ(dice_rolls_pull(), 0u);
-  write_texts("4", "100");
-  ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
-  EXPECT_EQ(dice_table_pull(), 0u);
-  write_texts("4", "100");
-  ASSERT_EQ(dice_counts_open(1, 3), 100);
-  EXPECT_EQ(dice_rolls_pull(), 0u);
-  write_texts("4", "100");
-  ASSERT_EQ(dice_rolls_open(1, 3, 0), 100);
-  EXPECT_EQ(dice_counts_step(50), 0);
-}
-
 // ---- The table as CSV ----
 
 // The whole open CSV, pulled a part at a time, each within the buffer; after each part, the
@@ -500,25 +477,6 @@ TEST(TableExport, OpensNoCsvForACountOfZeroOrLessOrTextsTooLong) {
   }
 }
 
-// A CSV takes the one generator too: opening it ends the open table and count, and opening
-// either ends it.
-TEST(TableExport, ACsvAndATableOrCountEndEachOther) {
-  ASSERT_GT(open_table("9", "200000"), 0u);
-  write_texts("4", "100");
-  ASSERT_EQ(dice_csv_open(1, 3), 100);
-  EXPECT_EQ(dice_table_pull(), 0u);
-  EXPECT_GT(open_table("3", "20"), 0u);
-  EXPECT_EQ(dice_csv_pull(), 0u);
-  write_texts("4", "100");
-  ASSERT_EQ(dice_counts_open(1, 3), 100);
-  write_texts("4", "100");
-  ASSERT_EQ(dice_csv_open(1, 3), 100);
-  EXPECT_EQ(dice_counts_step(50), 0);
-  write_texts("4", "100");
-  ASSERT_EQ(dice_counts_open(1, 3), 100);
-  EXPECT_EQ(dice_csv_pull(), 0u);
-}
-
 // ---- Two things opened one after the other ----
 
 // The CSV that the table's own code makes for `seed` and `roll_count`, a part at a time.
@@ -574,29 +532,54 @@ bool feed_check(const std::string& source) {
   return true;
 }
 
-// The open check's verdict on the table of seed 4 and 150,010 rolls (the texts the tests open a
-// second thing for), fed to it whole; nothing where no check takes it.
+// The source that the open check is fed: the table of seed 4 and 150,010 rolls (the texts the
+// tests open everything for), and how much of it is fed.
+const std::string& check_source() {
+  static const std::string source = reference_table(4, 150010);
+  return source;
+}
+std::size_t check_fed = 0;
+
+// Feeds the open check the next 1000 bytes of its source.
+void feed_check_part() {
+  feed_check(check_source().substr(check_fed, 1000));
+  check_fed += 1000;
+}
+
+// The open check's verdict, once it is fed the rest of its source; nothing where all is fed, or
+// the check does not take it.
 std::string check_rest() {
-  if (!feed_check(reference_table(4, 150010))) {
+  if (check_fed == check_source().size() || !feed_check(check_source().substr(check_fed))) {
     return "";
   }
+  check_fed = check_source().size();
   dice_check_finish();
   const std::size_t length = dice_check_verdict();
   return std::string(dice_table_buffer(), length);
 }
 
-// What the functions can have open, one at a time, each for the texts "seed" and "roll count"
-// given: how to open it, what it then gives in all (found here without the functions: from the
-// reference table, or from the table's own code for the CSV), how to take a part of it, and how
-// to take the rest. `output` names the functions its bytes or counts come out of: two things
-// with the same output cannot be told apart once the second is open.
+// Opens a check with `opener`, to be fed from its source's start.
+std::int64_t open_check_with(const std::string& seed, const std::string& roll_count,
+                             std::int32_t (*opener)(std::size_t, std::size_t)) {
+  std::memcpy(dice_table_buffer(), seed.data(), seed.size());
+  std::memcpy(dice_table_buffer() + seed.size(), roll_count.data(), roll_count.size());
+  check_fed = 0;
+  return opener(seed.size(), roll_count.size());
+}
+
+// What the functions can have open, each for the texts "seed" and "roll count" given: how to open
+// it, what it then gives in all (found here without the functions: from the reference table, or
+// from the table's own code for the CSV), how to take a part of it (which returns the bytes it
+// took, if any: a count's rest and a check's verdict are of everything), and how to take the
+// rest. `output` names the functions its bytes or counts come out of: the things with the same
+// output are one kind, of which a slot holds one at a time.
 struct Opened {
   const char* opener;  // the function that opens it, as the header names it
   const char* output;
   std::function<std::int64_t(const std::string& seed, const std::string& roll_count)> open;
   std::function<std::int64_t(std::uint32_t seed, std::int32_t roll_count)> expected_open;
   std::function<std::string(std::uint32_t seed, std::int32_t roll_count)> expected;
-  std::function<void()> take_part;
+  std::function<std::string()> take_part;
   std::function<std::string()> rest;
 };
 
@@ -624,7 +607,7 @@ const std::vector<Opened>& all_opened() {
        [](std::uint32_t seed, std::int32_t roll_count) {
          return reference_table(seed, roll_count);
        },
-       [] { dice_table_pull(); }, pull_table},
+       [] { return std::string(dice_table_buffer(), dice_table_pull()); }, pull_table},
       {"dice_table_open_rows", "dice_table_pull",
        [](const std::string& seed, const std::string& roll_count) {
          return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
@@ -637,7 +620,7 @@ const std::vector<Opened>& all_opened() {
        [](std::uint32_t seed, std::int32_t) {
          return reference_rows(seed, 9990, 140010, 2 * 9990ull);
        },
-       [] { dice_table_pull(); }, pull_table},
+       [] { return std::string(dice_table_buffer(), dice_table_pull()); }, pull_table},
       {"dice_csv_open", "dice_csv_pull",
        [](const std::string& seed, const std::string& roll_count) {
          return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
@@ -645,7 +628,7 @@ const std::vector<Opened>& all_opened() {
          });
        },
        [](std::uint32_t, std::int32_t roll_count) { return std::int64_t{roll_count}; },
-       produced_csv, [] { dice_csv_pull(); },
+       produced_csv, [] { return std::string(dice_table_buffer(), dice_csv_pull()); },
        [] {
          std::string text;
          while (const std::size_t length = dice_csv_pull()) {
@@ -663,7 +646,7 @@ const std::vector<Opened>& all_opened() {
        [](std::uint32_t seed, std::int32_t roll_count) {
          return printed_dice(seed, roll_count, kFirstRoll);
        },
-       [] { dice_rolls_pull(); }, pull_rolls},
+       [] { return std::string(dice_table_buffer(), dice_rolls_pull()); }, pull_rolls},
       {"dice_counts_open", "dice_counts_step",
        [](const std::string& seed, const std::string& roll_count) {
          return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
@@ -674,7 +657,11 @@ const std::vector<Opened>& all_opened() {
        [](std::uint32_t seed, std::int32_t roll_count) {
          return counted_dice(printed_dice(seed, roll_count, 0));
        },
-       [] { dice_counts_step(1000); }, count_rest},
+       [] {
+         dice_counts_step(1000);
+         return std::string();
+       },
+       count_rest},
       {"dice_counts_open_part", "dice_counts_step",
        [](const std::string& seed, const std::string& roll_count) {
          return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
@@ -686,12 +673,14 @@ const std::vector<Opened>& all_opened() {
          return counted_dice(
              printed_dice(seed, roll_count, kFirstRoll).substr(0, 2 * (kEndRoll - kFirstRoll)));
        },
-       [] { dice_counts_step(1000); }, count_rest},
+       [] {
+         dice_counts_step(1000);
+         return std::string();
+       },
+       count_rest},
       {"dice_check_open", "dice_check_feed",
        [](const std::string& seed, const std::string& roll_count) {
-         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
-           return static_cast<std::int64_t>(dice_check_open(s, c));
-         });
+         return open_check_with(seed, roll_count, dice_check_open);
        },
        [](std::uint32_t, std::int32_t) { return std::int64_t{1}; },
        [](std::uint32_t seed, std::int32_t roll_count) {
@@ -699,11 +688,15 @@ const std::vector<Opened>& all_opened() {
          return "This is the table of seed " + std::to_string(seed) + " and " +
                 std::to_string(roll_count / 1000) + "," + thousands + " rolls: every roll matches.";
        },
-       [] { feed_check(reference_table(4, 150010).substr(0, 1000)); }, check_rest},
+       [] {
+         feed_check_part();
+         return std::string();
+       },
+       check_rest},
       {"dice_check_open_part", "dice_check_feed",
        [](const std::string& seed, const std::string& roll_count) {
-         return open_with(seed, roll_count, [](std::size_t s, std::size_t c) {
-           return static_cast<std::int64_t>(dice_check_open_part(s, c, 0, 0, 0));
+         return open_check_with(seed, roll_count, [](std::size_t s, std::size_t c) {
+           return dice_check_open_part(s, c, 0, 0, 0);
          });
        },
        [](std::uint32_t, std::int32_t) { return std::int64_t{1}; },
@@ -712,7 +705,11 @@ const std::vector<Opened>& all_opened() {
          return "This is the table of seed " + std::to_string(seed) + " and " +
                 std::to_string(roll_count / 1000) + "," + thousands + " rolls: every roll matches.";
        },
-       [] { feed_check(reference_table(4, 150010).substr(0, 1000)); }, check_rest},
+       [] {
+         feed_check_part();
+         return std::string();
+       },
+       check_rest},
   };
   return kinds;
 }
@@ -751,10 +748,12 @@ TEST(TableExport, EveryOpenerOfTheHeaderIsAmongThoseTakingTurns) {
 }
 #endif
 
-// For each two things, of every kind, opened one after the other (a part of the first taken, for
-// other texts): the second gives exactly its own bytes or counts, as if nothing had been open
-// before it, and the first, ended, gives nothing, before the second is taken and after.
-TEST(TableExport, OfTwoOpenedOneAfterTheOtherTheSecondGivesItsOwnAndTheFirstNothing) {
+// For each two things, of every kind, opened one after the other in one slot (a part of the first
+// taken before the second is opened): the second gives exactly its own bytes or counts, as if
+// nothing had been open before it. A first of the same kind is ended by it; one of another kind
+// goes on with its own, from where it stood, after the second has given all of its own. The rests
+// are taken one after the other, so that two sharing a generator would fail.
+TEST(TableExport, OfTwoOpenedOneAfterTheOtherEachGivesItsOwn) {
   const std::uint32_t seed = 4;
   const std::int32_t roll_count = 150010;
   std::vector<std::string> expected;
@@ -766,26 +765,85 @@ TEST(TableExport, OfTwoOpenedOneAfterTheOtherTheSecondGivesItsOwnAndTheFirstNoth
     ASSERT_EQ(kind.open("4", "150001"), expected_open.back()) << kind.opener;
     ASSERT_EQ(kind.rest(), expected.back()) << kind.opener;
   }
-  for (const Opened& first : all_opened()) {
+  for (std::size_t first_index = 0; first_index < all_opened().size(); ++first_index) {
+    const Opened& first = all_opened()[first_index];
     for (std::size_t index = 0; index < all_opened().size(); ++index) {
       const Opened& second = all_opened()[index];
       const std::string pair = std::string(first.opener) + " then " + second.opener;
       const bool apart = std::strcmp(first.output, second.output) != 0;
-      ASSERT_GT(first.open("9abc", "212345"), 0) << pair;
-      first.take_part();
-      EXPECT_EQ(second.open("4", "150001"), expected_open[index]) << pair;
-      if (apart) {
-        EXPECT_EQ(first.rest(), "") << pair << ": the first, ended, gives something";
+      ASSERT_EQ(first.open("4", "150001"), expected_open[first_index]) << pair;
+      const std::string taken = first.take_part();
+      if (!apart) {
+        // The second's check, if it is one, is fed from its start.
+        check_fed = 0;
       }
+      EXPECT_EQ(second.open("4", "150001"), expected_open[index]) << pair;
       EXPECT_TRUE(same_text(second.rest(), expected[index])) << pair;
       if (apart) {
-        EXPECT_EQ(first.rest(), "") << pair << ": the first, ended, gives something at the end";
+        EXPECT_TRUE(same_text(first.rest(), expected[first_index].substr(taken.size())))
+            << pair << ": the first does not go on with its own";
       }
       // A count, at its end, keeps what it counted; the others have nothing more to give.
       const bool count = std::strcmp(second.output, "dice_counts_step") == 0;
       EXPECT_EQ(second.rest(), count ? expected[index] : "") << pair << ": after its end";
     }
   }
+}
+
+// Things of every kind open at once in two slots, for two seeds, their parts taken in turn: each
+// gives its own seed's bytes or counts. A check, whose source is one table here, is checked in
+// slots below.
+TEST(TableExport, TwoSlotsHoldTwoOfAKindOpenAtOnceEachWithItsOwnSeed) {
+  for (const Opened& kind : all_opened()) {
+    if (std::strcmp(kind.output, "dice_check_feed") == 0) {
+      continue;
+    }
+    ASSERT_EQ(dice_use_slot(1), 1);
+    ASSERT_EQ(kind.open("9", "150001"), kind.expected_open(9, 150010)) << kind.opener;
+    ASSERT_EQ(dice_use_slot(0), 1);
+    ASSERT_EQ(kind.open("4", "150001"), kind.expected_open(4, 150010)) << kind.opener;
+    std::string given[2];
+    for (int turn = 0; turn < 6; ++turn) {
+      ASSERT_EQ(dice_use_slot(turn % 2), 1);
+      given[turn % 2] += kind.take_part();
+    }
+    ASSERT_EQ(dice_use_slot(1), 1);
+    given[1] += kind.rest();
+    ASSERT_EQ(dice_use_slot(0), 1);
+    given[0] += kind.rest();
+    EXPECT_TRUE(same_text(given[0], kind.expected(4, 150010))) << kind.opener << ", slot 0";
+    EXPECT_TRUE(same_text(given[1], kind.expected(9, 150010))) << kind.opener << ", slot 1";
+  }
+}
+
+// Checks of two tables open at once in two slots, fed in turn: each finds every roll of its own.
+// A slot outside the range is refused, and the one chosen stays.
+TEST(TableExport, TwoSlotsHoldTwoChecksOpenAtOnce) {
+  const std::string sources[2] = {reference_table(4, 150010), reference_table(9, 20000)};
+  for (int slot = 0; slot < 2; ++slot) {
+    ASSERT_EQ(dice_use_slot(slot), 1);
+    ASSERT_EQ(dice_check_open(0, 0), 1);
+  }
+  for (std::size_t at = 0; at < sources[0].size(); at += 50000) {
+    for (int slot = 0; slot < 2; ++slot) {
+      ASSERT_EQ(dice_use_slot(slot), 1);
+      const std::string& source = sources[slot];
+      if (at < source.size()) {
+        ASSERT_TRUE(feed_check(source.substr(at, 50000))) << slot << " at " << at;
+      }
+    }
+  }
+  for (int slot = 0; slot < 2; ++slot) {
+    ASSERT_EQ(dice_use_slot(slot), 1);
+    EXPECT_EQ(dice_check_finish(), 0) << slot;
+    EXPECT_EQ(dice_check_seed(), slot == 0 ? 4 : 9) << slot;
+  }
+  EXPECT_EQ(dice_use_slot(-1), 0);
+  EXPECT_EQ(dice_use_slot(kDiceSlots), 0);
+  EXPECT_EQ(dice_check_seed(), 9);  // still slot 1
+  EXPECT_EQ(dice_use_slot(kDiceSlots - 1), 1);
+  EXPECT_EQ(dice_check_seed(), -1);  // nothing open there
+  ASSERT_EQ(dice_use_slot(0), 1);
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ TEST(CommandLine, PrintsTheTableWhoseRollsTheCountsCount) {
       ++printed[(run.output[dash - 1] - '1') * 6 + (run.output[dash + 1] - '1')];
     }
     static dice::RollCounts counts;
-    dice::start_roll_counts(counts, table.first, table.second);
-    dice::count_rolls(counts, counts.roll_count);
+    counts = dice::RollCounts(table.first, table.second);
+    counts.count(counts.roll_count());
     for (int pair = 0; pair < dice::kPairKinds; ++pair) {
-      EXPECT_EQ(counts.pairs[pair], printed[pair]) << table.first << ", pair " << pair;
+      EXPECT_EQ(counts.pairs()[pair], printed[pair]) << table.first << ", pair " << pair;
     }
   }
 }

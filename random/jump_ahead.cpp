@@ -209,15 +209,13 @@ Gf2Polynomial minimal_polynomial(const std::vector<std::uint8_t>& bits) {
 
 const Gf2Polynomial& characteristic_polynomial() {
   static const Gf2Polynomial polynomial = [] {
-    // The lowest bit of twice the degree's words, from a seed of the generator's own, which is
-    // left as it was.
-    const GeneratorState saved = generator_state;
-    seed_generator(5489);
+    // The lowest bit of twice the degree's words, from a generator of its own.
+    GeneratorState state;
+    seed_generator(state, 5489);
     std::vector<std::uint8_t> bits(2 * kDegree);
     for (std::uint8_t& bit : bits) {
-      bit = next_word() & 1u;
+      bit = next_word(state) & 1u;
     }
-    generator_state = saved;
     return minimal_polynomial(bits);
   }();
   return polynomial;
@@ -244,7 +242,7 @@ Gf2Polynomial power_of_x(std::uint64_t power) {
 
 }  // namespace detail
 
-void jump_ahead(std::uint64_t word_count) {
+void jump_ahead(GeneratorState& state, std::uint64_t word_count) {
   if (word_count == 0) {
     return;
   }
@@ -252,7 +250,6 @@ void jump_ahead(std::uint64_t word_count) {
   // gives the word at `next`, and the state that draws would leave holds the words from `base` on,
   // and the index of the target among them (0: a new block before the next draw).
   constexpr std::uint64_t kBlock = kGeneratorBlockSize;
-  GeneratorState& state = detail::generator_state;
   const std::uint64_t next =
       state.next_index == 0 ? kBlock : static_cast<std::uint64_t>(state.next_index);
   const std::uint64_t target = next + word_count;

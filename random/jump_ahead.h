@@ -14,14 +14,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "random/mersenne_twister.h"
+
 namespace rng {
 
-// Moves the process's generator on by `word_count` words: the next draw then gives the word that
+// Moves the generator `state` on by `word_count` words: the next draw then gives the word that
 // the draw after `word_count` draws would have given, as std::mt19937's discard() does, and the
 // state is the one those draws would leave. Takes milliseconds for any count up to about 2^32 (the
 // largest roll table's words and more), one squaring more for each doubling beyond, up to
 // 2^64 - 625; the first jump in a process also finds the polynomial.
-void jump_ahead(std::uint64_t word_count);
+void jump_ahead(GeneratorState& state, std::uint64_t word_count);
 
 namespace detail {
 
@@ -38,7 +40,7 @@ bool coefficient(const Gf2Polynomial& polynomial, std::size_t power);
 Gf2Polynomial minimal_polynomial(const std::vector<std::uint8_t>& bits);
 
 // The characteristic polynomial of the generator's step, of degree 19937: found once, from 2 x
-// 19937 words of its output, and kept.
+// 19937 words of the output of a generator of its own, and kept.
 const Gf2Polynomial& characteristic_polynomial();
 
 // x^`power` modulo the characteristic polynomial.

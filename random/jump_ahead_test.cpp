@@ -17,14 +17,15 @@ void expect_jump_lands_as_discard(std::uint32_t seed, std::uint64_t before,
                                   std::uint64_t word_count) {
   std::mt19937 oracle(seed);
   oracle.discard(before);
-  seed_generator(seed);
+  GeneratorState state;
+  seed_generator(state, seed);
   for (std::uint64_t word = 0; word < before; ++word) {
-    next_word();
+    next_word(state);
   }
-  jump_ahead(word_count);
+  jump_ahead(state, word_count);
   oracle.discard(word_count);
   for (int draw = 1; draw <= 1300; ++draw) {
-    ASSERT_EQ(next_word(), oracle())
+    ASSERT_EQ(next_word(state), oracle())
         << "seed " << seed << ", " << before << " words drawn, a jump of " << word_count
         << ", draw " << draw;
   }
@@ -52,14 +53,15 @@ TEST(JumpAhead, LandsWhereDiscardingLands) {
 
 // Jumps in several steps add up: two jumps land where one of their sum does.
 TEST(JumpAhead, JumpsAddUp) {
-  seed_generator(42);
-  jump_ahead(1000001);
-  jump_ahead(2999);
-  jump_ahead(0);
+  GeneratorState state;
+  seed_generator(state, 42);
+  jump_ahead(state, 1000001);
+  jump_ahead(state, 2999);
+  jump_ahead(state, 0);
   std::mt19937 oracle(42);
   oracle.discard(1003000);
   for (int draw = 1; draw <= 700; ++draw) {
-    ASSERT_EQ(next_word(), oracle()) << "draw " << draw;
+    ASSERT_EQ(next_word(state), oracle()) << "draw " << draw;
   }
 }
 
@@ -69,22 +71,48 @@ TEST(JumpAhead, LeavesTheStateThatTheDrawsWouldLeave) {
   for (const std::uint64_t before : {0u, 1u, 623u, 624u, 1000u}) {
     for (const std::uint64_t distance :
          {1u, 2u, 622u, 623u, 624u, 625u, 1247u, 1248u, 1249u, 5000u}) {
-      seed_generator(99);
+      GeneratorState drawn;
+      seed_generator(drawn, 99);
       for (std::uint64_t word = 0; word < before + distance; ++word) {
-        next_word();
+        next_word(drawn);
       }
-      const GeneratorState drawn = detail::generator_state;
-      seed_generator(99);
+      GeneratorState jumped;
+      seed_generator(jumped, 99);
       for (std::uint64_t word = 0; word < before; ++word) {
-        next_word();
+        next_word(jumped);
       }
-      jump_ahead(distance);
-      const GeneratorState& jumped = detail::generator_state;
+      jump_ahead(jumped, distance);
       EXPECT_EQ(jumped.next_index, drawn.next_index) << before << " " << distance;
       for (int i = 0; i < kGeneratorBlockSize; ++i) {
         ASSERT_EQ(jumped.words[i], drawn.words[i]) << before << " " << distance << ", word " << i;
       }
     }
+  }
+}
+
+// A jump moves the generator it is given and no other, also the first jump, which finds the
+// polynomial from a generator of its own: one drawn from before and after it goes on with its
+// sequence.
+TEST(JumpAhead, MovesOnlyTheGeneratorItIsGiven) {
+  GeneratorState other;
+  seed_generator(other, 3);
+  std::mt19937 other_oracle(3);
+  for (int draw = 0; draw < 100; ++draw) {
+    ASSERT_EQ(next_word(other), other_oracle());
+  }
+  const GeneratorState before = other;
+  GeneratorState jumped;
+  seed_generator(jumped, 4);
+  jump_ahead(jumped, 5000);
+  EXPECT_EQ(other.next_index, before.next_index);
+  for (int i = 0; i < kGeneratorBlockSize; ++i) {
+    ASSERT_EQ(other.words[i], before.words[i]) << "word " << i;
+  }
+  std::mt19937 jumped_oracle(4);
+  jumped_oracle.discard(5000);
+  for (int draw = 0; draw < 1300; ++draw) {
+    ASSERT_EQ(next_word(other), other_oracle()) << "draw " << draw;
+    ASSERT_EQ(next_word(jumped), jumped_oracle()) << "draw " << draw;
   }
 }
 

@@ -15,12 +15,13 @@ namespace {
 TEST(JumpAhead, LandsWhereDiscardingLandsAfterTheLargestTable) {
   // Two words for each of the largest table's 2147483640 rolls, and a block.
   const std::uint64_t distance = std::uint64_t{2} * 2147483640 + kGeneratorBlockSize;
-  seed_generator(2026);
-  jump_ahead(distance);
+  GeneratorState state;
+  seed_generator(state, 2026);
+  jump_ahead(state, distance);
   std::mt19937 oracle(2026);
   oracle.discard(distance);
   for (int draw = 1; draw <= 1300; ++draw) {
-    ASSERT_EQ(next_word(), oracle()) << "draw " << draw;
+    ASSERT_EQ(next_word(state), oracle()) << "draw " << draw;
   }
 }
 

@@ -1,10 +1,11 @@
 // MT19937, the 32-bit Mersenne Twister.
 //
-// One generator per process: 624 state words and the index of the next word to hand out. Seeded
-// with a 32-bit value, it yields exactly the published MT19937 sequence for that seed, on every
-// platform and with every compiler, because all arithmetic is on fixed-width unsigned 32-bit
-// words. Its period is 2^19937 - 1 and its output is equidistributed in up to 623 dimensions; it is
-// not suitable for cryptography. It is not thread-safe: one thread owns it.
+// A generator is a GeneratorState: 624 state words and the index of the next word to hand out.
+// Whoever draws from one holds it, so that any number of generators, each with its own seed, may
+// be in use at once, one thread each. Seeded with a 32-bit value, it yields exactly the published
+// MT19937 sequence for that seed, on every platform and with every compiler, because all
+// arithmetic is on fixed-width unsigned 32-bit words. Its period is 2^19937 - 1 and its output is
+// equidistributed in up to 623 dimensions; it is not suitable for cryptography.
 //
 // Use: seed_generator() once, then next_word() as often as needed, or draw_block() for 624 words
 // at a time. Every 624th draw (the first one after seeding included) first regenerates the whole
@@ -30,8 +31,7 @@ namespace rng {
 // The number of state words: one regeneration gives this many words.
 constexpr int kGeneratorBlockSize = 624;
 
-// The generator's state. The process-wide instance starts all zero and must be seeded before the
-// first draw.
+// A generator's state. It must be seeded before the first draw.
 struct GeneratorState {
   // The state words, untempered.
   std::uint32_t words[kGeneratorBlockSize];
@@ -40,17 +40,14 @@ struct GeneratorState {
   std::int32_t next_index;
 };
 
-namespace detail {
-// The process's one generator, which only the functions below read and change.
-extern GeneratorState generator_state;
-}  // namespace detail
+// Fills the state words of `state` from `seed` by the MT19937 seeding recurrence and rewinds to
+// the start of the sequence, so that the next draw is the first word of the published sequence
+// for `seed`.
+void seed_generator(GeneratorState& state, std::uint32_t seed);
 
-// Fills the state words from `seed` by the MT19937 seeding recurrence and rewinds to the start of
-// the sequence, so that the next draw is the first word of the published sequence for `seed`.
-void seed_generator(std::uint32_t seed);
-
-// The twist: replaces all 624 state words, in place, with the next block. Called by next_word().
-void regenerate_words();
+// The twist: replaces all 624 state words of `state`, in place, with the next block. Called by
+// next_word().
+void regenerate_words(GeneratorState& state);
 
 namespace detail {
 
@@ -127,11 +124,11 @@ RANDOM_ALWAYS_INLINE std::uint32_t temper(std::uint32_t y) {
 
 }  // namespace detail
 
-// Returns the next word of the sequence, tempered. Inline because callers draw billions of words.
-RANDOM_ALWAYS_INLINE std::uint32_t next_word() {
-  GeneratorState& state = detail::generator_state;
+// Returns the next word of the sequence of `state`, tempered. Inline because callers draw billions
+// of words.
+RANDOM_ALWAYS_INLINE std::uint32_t next_word(GeneratorState& state) {
   if (state.next_index == 0) {
-    regenerate_words();
+    regenerate_words(state);
   }
   const std::uint32_t y = state.words[state.next_index];
   if (++state.next_index == kGeneratorBlockSize) {
@@ -140,15 +137,16 @@ RANDOM_ALWAYS_INLINE std::uint32_t next_word() {
   return detail::temper(y);
 }
 
-// Draws the next 624 words into `out`, exactly those that 624 calls of next_word() would return.
+// Draws the next 624 words of `state` into `out`, exactly those that 624 calls of next_word() would
+// return.
 // From the start of a block (after seeding, or after any multiple of 624 draws) that is the twist
 // and one loop that tempers the whole block, which compilers vectorise. From the middle of a
 // block, it is the rest of the block, the twist, and the new block's words up to the same place,
 // where the next draw then stands.
-RANDOM_ALWAYS_INLINE void draw_block(std::uint32_t* out) {
+RANDOM_ALWAYS_INLINE void draw_block(GeneratorState& state, std::uint32_t* out) {
   using detail::temper;
-  std::uint32_t* w = detail::generator_state.words;
-  const int index = detail::generator_state.next_index;
+  std::uint32_t* w = state.words;
+  const int index = state.next_index;
   if (index == 0) {
     detail::twist_words(w);
     for (int i = 0; i < kGeneratorBlockSize; ++i) {

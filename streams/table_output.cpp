@@ -8,8 +8,8 @@ namespace dice {
 
 void write_table_parts(std::ostream& out, RollTableParts& parts, std::size_t block_size,
                        OutputWriting writing) {
-  // In static storage, like the generator: far too large for a small stack (a thread's, or a
-  // process's under a low limit). A process that writes in turn never touches the writer's ring.
+  // In static storage: far too large for a small stack (a thread's, or a process's under a low
+  // limit). A process that writes in turn never touches the writer's ring.
   static char buffer[kOutputBlockSize];
   const std::size_t output_block = std::clamp(block_size, kSmallestOutputBlock, kOutputBlockSize);
 #if DICE_WRITER_THREAD

@@ -98,7 +98,8 @@ TEST(TableOutput, StopsDrawingAtTheFirstFailedWrite) {
     FailingOutput full(c.room, ENOSPC);
     std::ostream out(&full);
     full.report_errors_to(out);
-    print_roll_table(out, 5489, 2147483647, kOutputBlockSize, c.writing);  // 13 GB if it went on
+    RollTableParts parts(5489, 2147483647);  // 13 GB if it went on
+    write_table_parts(out, parts, kOutputBlockSize, c.writing);
     EXPECT_TRUE(out.bad()) << name;
     EXPECT_EQ(full.calls_after_failure(), 0) << name;
     EXPECT_EQ(full.text(), expected.substr(0, c.room)) << name;
@@ -109,7 +110,8 @@ TEST(TableOutput, StopsDrawingAtTheFirstFailedWrite) {
     const long words_per_block = 20 * (static_cast<long>(kOutputBlockSize) / 58 + 156);
     const long written_words = static_cast<long>(c.room / 58 * 20);
     const long bound = written_words + c.blocks_drawn * words_per_block;
-    const std::uint32_t next = rng::next_word();
+    rng::GeneratorState generator = parts.generator();
+    const std::uint32_t next = rng::next_word(generator);
     std::mt19937 oracle(5489);
     long drawn = 0;
     while (drawn < bound && oracle() != next) {

@@ -3,28 +3,27 @@
 #include <algorithm>
 #include <array>
 
-#include "random/jump_ahead.h"
-#include "random/mersenne_twister.h"
 #include "table/roll_block.h"
+#include "table/roll_stream.h"
 #include "table/roll_table.h"
 #include "table/row_writer.h"
 
 namespace dice {
 namespace {
 
-static_assert(kCsvTensEnd >= kLongestCsvTens + 1,
-              "the tens of the largest table fit, and one more");
+static_assert(kDecimalEnd >= kLongestCsvTens, "the tens of the largest table fit");
+static_assert(kDecimalEnd + kCsvCopySize <= sizeof(DecimalText{}.text),
+              "a copy of kCsvCopySize bytes from the tens stays within the text");
 
 // The rest of a roll's line after its tens, for each last digit of its index (0 to 9) and each
 // pair (a, b) of faces 0 to 5, at index 6a + b: "d,a,b,s\r\n", the faces printed from 1, each
 // padded to kCsvCopySize bytes.
 using LineText = std::array<char, kCsvCopySize>;
 constexpr int kDigits = 10;
-constexpr int kPairs = 36;
-constexpr std::array<std::array<LineText, kPairs>, kDigits> kLineTexts = [] {
-  std::array<std::array<LineText, kPairs>, kDigits> texts{};
+constexpr std::array<std::array<LineText, kPairKinds>, kDigits> kLineTexts = [] {
+  std::array<std::array<LineText, kPairKinds>, kDigits> texts{};
   for (int digit = 0; digit < kDigits; ++digit) {
-    for (int pair = 0; pair < kPairs; ++pair) {
+    for (int pair = 0; pair < kPairKinds; ++pair) {
       const int first = pair / 6 + 1;
       const int second = pair % 6 + 1;
       const int sum = first + second;
@@ -48,8 +47,8 @@ constexpr std::array<std::array<LineText, kPairs>, kDigits> kLineTexts = [] {
 }();
 
 // The length of that text for pair 6a + b: one more where the sum has two digits.
-constexpr std::array<std::size_t, kPairs> kLineLengths = [] {
-  std::array<std::size_t, kPairs> lengths{};
+constexpr std::array<std::size_t, kPairKinds> kLineLengths = [] {
+  std::array<std::size_t, kPairKinds> lengths{};
   for (std::size_t pair = 0; pair < lengths.size(); ++pair) {
     lengths[pair] = pair / 6 + pair % 6 + 2 >= 10 ? 10 : 9;
   }
@@ -68,11 +67,9 @@ inline char* put_line(char* at, const char* tens, std::size_t tens_length, int d
   return at + kLineLengths[static_cast<std::size_t>(pair)];
 }
 
-// Rows are rolled a group at a time, as the text table's are: five blocks of words roll 156 rows.
-constexpr int kBlocksPerGroup = kTwoPairsPerRow;
-constexpr int kRowsPerGroup = kTwoPairsPerBlock * kBlocksPerGroup / kTwoPairsPerRow;
-static_assert(kTwoPairsPerBlock * kBlocksPerGroup % kTwoPairsPerRow == 0,
-              "a group of blocks rolls whole rows");
+// Rows are made a group at a time, as the text table's are: a run of rolls, 156 rows.
+constexpr int kRowsPerGroup = kRollsPerRun / kPairsPerRow;
+static_assert(kRollsPerRun % kPairsPerRow == 0, "a run of rolls holds whole rows");
 
 // The bytes that writing a group of rows may store to; a group is only begun with room for them.
 constexpr std::size_t kGroupStoreReach =
@@ -82,70 +79,36 @@ static_assert(kSmallestCsvBlock >= kCsvHeaderLength + kGroupStoreReach,
 
 }  // namespace
 
-CsvIndex csv_index_at(std::int32_t row_start) {
-  CsvIndex index{};
-  std::fill(std::begin(index.text), std::end(index.text), '0');
-  index.first = kCsvTensEnd;
-  for (auto tens = static_cast<std::uint32_t>(row_start) / 10; tens != 0; tens /= 10) {
-    index.text[--index.first] = static_cast<char>('0' + tens % 10);
-  }
-  return index;
-}
-
-void advance_csv_index(CsvIndex& index) {
-  // One more in the last digit, carrying leftwards over nines; a carry past the first digit (or
-  // into the empty tens of the first row) adds a digit.
-  std::size_t digit = kCsvTensEnd - 1;
-  while (digit >= index.first && index.text[digit] == '9') {
-    index.text[digit--] = '0';
-  }
-  if (digit < index.first) {
-    index.text[digit] = '1';
-    index.first = digit;
-  } else {
-    ++index.text[digit];
-  }
-}
-
 std::size_t write_csv_rows(char* buffer, const std::uint16_t* two_pairs, int rows,
-                           CsvIndex& index) {
+                           DecimalText& index) {
   char* text = buffer;
   for (int row = 0; row < rows; ++row) {
     const char* tens = index.text + index.first;
-    const std::size_t tens_length = kCsvTensEnd - index.first;
-    // Each index of two pairs is 36 times the first roll's pair, plus the second's.
+    const std::size_t tens_length = kDecimalEnd - index.first;
     for (int two = 0; two < kTwoPairsPerRow; ++two) {
-      const int first_pair = two_pairs[two] / kPairs;
-      const int second_pair = two_pairs[two] % kPairs;
-      text = put_line(text, tens, tens_length, 2 * two, first_pair);
-      text = put_line(text, tens, tens_length, 2 * two + 1, second_pair);
+      text = put_line(text, tens, tens_length, 2 * two, pair_of(two_pairs[two], false));
+      text = put_line(text, tens, tens_length, 2 * two + 1, pair_of(two_pairs[two], true));
     }
     two_pairs += kTwoPairsPerRow;
-    advance_csv_index(index);
+    count_up(index);
   }
   return static_cast<std::size_t>(text - buffer);
 }
 
 CsvTableParts::CsvTableParts(std::uint32_t seed, std::int32_t roll_count)
     : header_left_(roll_count > 0),
-      rows_left_(roll_count > 0 ? rounded_roll_count(roll_count) / kPairsPerRow : 0),
-      index_(csv_index_at(0)),
-      roll_(roll_block_on(fastest_roll_path())) {
-  rng::seed_generator(seed);
-}
+      rolls_(seed, roll_count, 0, kLargestRollCount),
+      index_(csv_index_at(0)) {}
 
 CsvTableParts::CsvTableParts(std::uint32_t seed, std::int32_t roll_count, std::int64_t first_roll)
-    : index_(csv_index_at(0)), roll_(roll_block_on(fastest_roll_path())) {
-  rng::seed_generator(seed);
+    : index_(csv_index_at(0)) {
   if (roll_count <= 0) {
     return;
   }
-  const RowRange rows = rows_holding(rounded_roll_count(roll_count), first_roll,
-                                     std::int64_t{rounded_roll_count(roll_count)});
-  rows_left_ = (rows.end_row_start - rows.first_row_start) / kPairsPerRow;
+  const std::int32_t rounded_count = rounded_roll_count(roll_count);
+  const RowRange rows = rows_holding(rounded_count, first_roll, rounded_count);
+  rolls_ = RollStream(seed, roll_count, rows.first_row_start, rows.end_row_start);
   index_ = csv_index_at(rows.first_row_start);
-  // Two words a roll.
-  rng::jump_ahead(std::uint64_t{2} * static_cast<std::uint64_t>(rows.first_row_start));
 }
 
 std::size_t CsvTableParts::next_part(char* buffer, std::size_t capacity) {
@@ -155,17 +118,11 @@ std::size_t CsvTableParts::next_part(char* buffer, std::size_t capacity) {
     used = kCsvHeaderLength;
     header_left_ = false;
   }
-  std::uint16_t two_pairs[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
-  while (rows_left_ > 0 && capacity - used >= kGroupStoreReach) {
-    const int rows = std::min(rows_left_, kRowsPerGroup);
-    const auto word_blocks = static_cast<std::size_t>(
-        (rows * kTwoPairsPerRow + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock);
-    for (std::size_t word_block = 0; word_block < word_blocks; ++word_block) {
-      roll_(two_pairs + word_block * std::size_t{kTwoPairsPerBlock});
-    }
-    used += write_csv_rows(buffer + used, two_pairs, rows, index_);
-    rows_left_ -= rows;
-    rolls_written_ += rows * kPairsPerRow;
+  while (rolls_.rolls_left() > 0 && capacity - used >= kGroupStoreReach) {
+    // Whole rows: the stream's rolls are.
+    const RollRun run = rolls_.next_run(kRollsPerRun);
+    used += write_csv_rows(buffer + used, run.two_pairs, run.size() / kPairsPerRow, index_);
+    rolls_written_ += run.size();
   }
   return used;
 }

@@ -147,12 +147,12 @@ TEST(CsvRows, WriteEveryIndexAsPrintfWould) {
     }
     std::vector<char> buffer(static_cast<std::size_t>(c.rows - 1) * 10 * kLongestCsvLine +
                              kCsvRowStoreReach);
-    CsvIndex index = csv_index_at(c.row_start);
+    DecimalText index = csv_index_at(c.row_start);
     const std::size_t length = write_csv_rows(buffer.data(), two_pairs.data(), c.rows, index);
     EXPECT_TRUE(same_text(std::string(buffer.data(), length), expected)) << c.row_start;
-    const CsvIndex next = csv_index_at(c.row_start + c.rows * 10);
-    EXPECT_EQ(std::string(index.text + index.first, kCsvTensEnd - index.first),
-              std::string(next.text + next.first, kCsvTensEnd - next.first))
+    const DecimalText next = csv_index_at(c.row_start + c.rows * 10);
+    EXPECT_EQ(std::string(index.text + index.first, kDecimalEnd - index.first),
+              std::string(next.text + next.first, kDecimalEnd - next.first))
         << c.row_start;
   }
 }
@@ -162,7 +162,7 @@ TEST(CsvRows, WriteEveryIndexAsPrintfWould) {
 TEST(CsvRows, TheLongestRowsStayWithinTheirRoom) {
   const std::vector<std::uint16_t> sixes(10, 35 * 36 + 35);  // two rows of five
   std::vector<char> buffer(10 * kLongestCsvLine + kCsvRowStoreReach);
-  CsvIndex index = csv_index_at(2147483620);
+  DecimalText index = csv_index_at(2147483620);
   EXPECT_EQ(write_csv_rows(buffer.data(), sixes.data(), 2, index), 20 * kLongestCsvLine);
   EXPECT_EQ(std::string(buffer.data(), kLongestCsvLine), "2147483620,6,6,12\r\n");
 }
@@ -217,7 +217,7 @@ TEST(CsvTableParts, GiveTheLinesFromTheRowThatHoldsAnyRoll) {
 }
 
 // The last rolls of the largest table: the same dice as the text table's last row, both reached by
-// jumping the generator 4.3 billion words ahead (each in turn: they take the one generator).
+// jumping a generator 4.3 billion words ahead, each its own.
 TEST(CsvTableParts, EndTheLargestTableWithItsLastRow) {
   for (const std::int64_t first_roll : {2147483630, 2147483639}) {
     RollTableParts row(1, 2147483647, first_roll, first_roll + 1);

@@ -9,7 +9,6 @@
 #include <streambuf>
 #include <string>
 
-#include "random/mersenne_twister.h"
 #include "table/csv_rows.h"
 #include "table/roll_table.h"
 #include "table/table_check.h"
@@ -121,24 +120,15 @@ TEST(LargestTable, CsvEndsWithTheLineOfRoll2147483639) {
 
 // The whole of the largest table checked against its seed, fed in the 256 KiB parts it is made in,
 // with one die of its last row changed: every roll before matches, that one differs. The table is
-// made and checked side by side, each with a generator of its own: the process has one, so its
-// state is swapped between the two.
+// made and checked side by side, each with its own generator.
 TEST(LargestTable, IsCheckedWholeAgainstItsSeed) {
-  rng::GeneratorState maker_state{};
-  rng::GeneratorState checker_state{};
-  const auto swap_in = [](rng::GeneratorState& state) {
-    std::swap(state, rng::detail::generator_state);
-  };
   RollTableParts table(1, 2147483647);
-  swap_in(maker_state);  // the table's own, seeded
   CheckOptions options;
   TableCheck check(options);
   std::string buffer(std::size_t{1} << 18, '\0');
   std::int64_t changed_roll = -1;
   while (!table.done()) {
-    swap_in(maker_state);
     std::size_t length = table.next_part(&buffer[0], buffer.size());
-    swap_in(maker_state);
     if (table.done()) {
       // The second die of roll 2147483635, in the last row: "2147483630:  " and five pairs on.
       const std::size_t row = buffer.rfind("2147483630:  ", length);
@@ -147,9 +137,7 @@ TEST(LargestTable, IsCheckedWholeAgainstItsSeed) {
       die = die == '6' ? '1' : static_cast<char>(die + 1);
       changed_roll = 2147483635;
     }
-    swap_in(checker_state);
     const std::size_t taken = check.feed(buffer.data(), length);
-    swap_in(checker_state);
     ASSERT_EQ(taken, length);
   }
   const TableCheckResult& result = check.finish();

@@ -21,9 +21,9 @@ void roll_words(const std::uint32_t* words, std::uint16_t* two_pairs) {
   }
 }
 
-void roll_block_portable(std::uint16_t* two_pairs) {
+void roll_block_portable(rng::GeneratorState& generator, std::uint16_t* two_pairs) {
   std::uint32_t words[kPaddedBlockSize];
-  detail::draw_padded_block(words);
+  detail::draw_padded_block(generator, words);
   roll_words(words, two_pairs);
 }
 

@@ -39,6 +39,15 @@ namespace dice {
 constexpr int kWordsPerTwoPairs = 4;
 constexpr int kTwoPairsCombinations = 6 * 6 * 6 * 6;
 
+// The pairs of dice: pair (a, b), with faces 1 to 6, has the index (a - 1) * 6 + (b - 1). An index
+// of two pairs is kPairKinds times its first roll's pair, plus its second's.
+constexpr int kPairKinds = 36;
+
+// The pair of the first roll (`second` false) or the second roll of the index `two_pairs`.
+constexpr int pair_of(int two_pairs, bool second) {
+  return second ? two_pairs % kPairKinds : two_pairs / kPairKinds;
+}
+
 // A block of generator words rolls this many indices.
 constexpr int kTwoPairsPerBlock = rng::kGeneratorBlockSize / kWordsPerTwoPairs;
 static_assert(rng::kGeneratorBlockSize % kWordsPerTwoPairs == 0, "a block rolls whole indices");
@@ -63,18 +72,18 @@ bool roll_path_available(RollPath path);
 // The fastest path available here.
 RollPath fastest_roll_path();
 
-// Rolls the next block of generator words into kTwoPairsWritten indices at `two_pairs`.
-using RollBlock = void (*)(std::uint16_t* two_pairs);
+// Rolls the next block of words of `generator` into kTwoPairsWritten indices at `two_pairs`.
+using RollBlock = void (*)(rng::GeneratorState& generator, std::uint16_t* two_pairs);
 
 // How `path` rolls a block; the portable way where `path` is not available.
 RollBlock roll_block_on(RollPath path);
 
 namespace detail {
 
-// Draws the next block of words into `words`, followed by 16 zero words of padding. Always
-// inlined, so that each path compiles it for its own instructions.
-RANDOM_ALWAYS_INLINE void draw_padded_block(std::uint32_t* words) {
-  rng::draw_block(words);
+// Draws the next block of words of `generator` into `words`, followed by 16 zero words of
+// padding. Always inlined, so that each path compiles it for its own instructions.
+RANDOM_ALWAYS_INLINE void draw_padded_block(rng::GeneratorState& generator, std::uint32_t* words) {
+  rng::draw_block(generator, words);
   for (std::size_t i = rng::kGeneratorBlockSize; i < kPaddedBlockSize; ++i) {
     words[i] = 0;
   }

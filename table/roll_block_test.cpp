@@ -23,14 +23,15 @@ TEST(RollBlock, EveryAvailablePathRollsTheIndicesOfTheSequence) {
     for (const unsigned words_before : {0u, 37u, 624u}) {
       std::mt19937 oracle(5489);
       oracle.discard(words_before);
-      rng::seed_generator(5489);
+      rng::GeneratorState generator;
+      rng::seed_generator(generator, 5489);
       for (unsigned word = 0; word < words_before; ++word) {
-        rng::next_word();
+        rng::next_word(generator);
       }
       const RollBlock roll = roll_block_on(path);
       for (int block = 0; block < 3; ++block) {
         std::vector<std::uint16_t> two_pairs(kTwoPairsWritten);
-        roll(two_pairs.data());
+        roll(generator, two_pairs.data());
         for (int at = 0; at < kTwoPairsPerBlock; ++at) {
           unsigned index = 0;
           for (int word = 0; word < kWordsPerTwoPairs; ++word) {

@@ -49,9 +49,9 @@ RANDOM_ALWAYS_INLINE v128_t indices(v128_t pairs, v128_t more_pairs) {
   return wasm_i32x4_dot_i16x8(wasm_i16x8_narrow_i32x4(pairs, more_pairs), wasm_i16x8_splat(1));
 }
 
-void roll_block_simd128(std::uint16_t* two_pairs) {
+void roll_block_simd128(rng::GeneratorState& generator, std::uint16_t* two_pairs) {
   std::uint32_t words[kPaddedBlockSize];
-  detail::draw_padded_block(words);
+  detail::draw_padded_block(generator, words);
   static_assert(kPaddedBlockSize % 32 == 0, "whole runs of 32 words");
   for (std::size_t i = 0; i < kPaddedBlockSize; i += 32) {
     const v128_t first =

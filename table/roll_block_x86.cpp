@@ -119,14 +119,16 @@ __attribute__((target("avx2"))) RANDOM_ALWAYS_INLINE void roll_words_avx2(
   }
 }
 
-__attribute__((target("avx2"))) void roll_block_avx2(std::uint16_t* two_pairs) {
+__attribute__((target("avx2"))) void roll_block_avx2(rng::GeneratorState& generator,
+                                                     std::uint16_t* two_pairs) {
   std::uint32_t words[kPaddedBlockSize];
-  detail::draw_padded_block(words);
+  detail::draw_padded_block(generator, words);
   roll_words_avx2(words, two_pairs);
 }
-__attribute__((target("avx512f,avx512bw"))) void roll_block_avx512(std::uint16_t* two_pairs) {
+__attribute__((target("avx512f,avx512bw"))) void roll_block_avx512(rng::GeneratorState& generator,
+                                                                   std::uint16_t* two_pairs) {
   std::uint32_t words[kPaddedBlockSize];
-  detail::draw_padded_block(words);
+  detail::draw_padded_block(generator, words);
   roll_words_avx512(words, two_pairs);
 }
 

@@ -34,8 +34,8 @@ std::vector<std::uint8_t> all_bytes(RollBytes& rolls, std::size_t capacity) {
   std::vector<std::uint8_t> buffer(capacity + 1);
   for (;;) {
     std::fill(buffer.begin(), buffer.end(), 0xee);
-    const std::int32_t left = rolls.rolls_left;
-    const std::size_t length = write_roll_bytes(rolls, buffer.data(), capacity);
+    const std::int32_t left = rolls.rolls_left();
+    const std::size_t length = rolls.next_part(buffer.data(), capacity);
     const std::size_t whole = capacity / kBytesPerRoll * kBytesPerRoll;
     EXPECT_EQ(length, std::min<std::size_t>(whole, std::size_t{2} * static_cast<std::size_t>(left)))
         << capacity;
@@ -71,9 +71,8 @@ TEST(RollBytes, AreTheRollsOfTheTableFromAnyRollInBuffersOfAnySize) {
         continue;
       }
       for (const std::size_t capacity : {2u, 3u, 622u, 624u, 626u, 4097u, 65536u}) {
-        start_roll_bytes(rolls, table.seed, table.roll_count, table.first_roll);
-        rolls.roll = roll_block_on(path);
-        EXPECT_EQ(rolls.rolls_left, table.rounded_count - table.first_roll);
+        rolls = RollBytes(table.seed, table.roll_count, table.first_roll, roll_block_on(path));
+        EXPECT_EQ(rolls.rolls_left(), table.rounded_count - table.first_roll);
         EXPECT_EQ(all_bytes(rolls, capacity), expected)
             << "seed " << table.seed << ", " << table.roll_count << " rolls from "
             << table.first_roll << ", buffers of " << capacity << ", path "
@@ -99,11 +98,11 @@ TEST(RollBytes, ReachTheEndOfTheLargestTable) {
   ASSERT_EQ(expected.size(), 20u) << last_row;
   expected.erase(expected.begin(), expected.begin() + 6);
   static RollBytes rolls;
-  start_roll_bytes(rolls, 9, 2147483647, kFirstRoll);
+  rolls = RollBytes(9, 2147483647, kFirstRoll);
   std::uint8_t buffer[64];
-  const std::size_t length = write_roll_bytes(rolls, buffer, sizeof buffer);
+  const std::size_t length = rolls.next_part(buffer, sizeof buffer);
   EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + length), expected);
-  EXPECT_EQ(write_roll_bytes(rolls, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(rolls.next_part(buffer, sizeof buffer), 0u);
 }
 
 // Nothing for a count of 0 or less, a first roll outside the table, or a buffer too small for one
@@ -122,14 +121,14 @@ TEST(RollBytes, GiveNothingOutsideTheTable) {
   static RollBytes rolls;
   std::uint8_t buffer[64];
   for (const auto& table : cases) {
-    start_roll_bytes(rolls, 3, table.roll_count, table.first_roll);
-    EXPECT_EQ(rolls.rolls_left, 0) << table.roll_count << " from " << table.first_roll;
-    EXPECT_EQ(write_roll_bytes(rolls, buffer, sizeof buffer), 0u) << table.roll_count;
+    rolls = RollBytes(3, table.roll_count, table.first_roll);
+    EXPECT_EQ(rolls.rolls_left(), 0) << table.roll_count << " from " << table.first_roll;
+    EXPECT_EQ(rolls.next_part(buffer, sizeof buffer), 0u) << table.roll_count;
   }
-  start_roll_bytes(rolls, 3, 10, 0);
-  EXPECT_EQ(write_roll_bytes(rolls, buffer, 1), 0u);
-  EXPECT_EQ(write_roll_bytes(rolls, buffer, 0), 0u);
-  EXPECT_EQ(write_roll_bytes(rolls, buffer, sizeof buffer), 20u);
+  rolls = RollBytes(3, 10, 0);
+  EXPECT_EQ(rolls.next_part(buffer, 1), 0u);
+  EXPECT_EQ(rolls.next_part(buffer, 0), 0u);
+  EXPECT_EQ(rolls.next_part(buffer, sizeof buffer), 20u);
 }
 
 }  // namespace

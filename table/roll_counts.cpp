@@ -3,110 +3,70 @@
 #include <algorithm>
 #include <cmath>
 
-#include "random/jump_ahead.h"
-#include "random/mersenne_twister.h"
 #include "table/roll_table.h"
 
 namespace dice {
-namespace {
 
-// A block of words rolls this many rolls: two for each index of two pairs.
-constexpr int kRollsPerBlock = 2 * kTwoPairsPerBlock;
+RollCounts::RollCounts(std::uint32_t seed, std::int32_t roll_count)
+    : RollCounts(seed, roll_count, 0, kLargestRollCount) {}
 
-// Counts the pending rolls, up to `max_rolls` of them; returns how many it counted.
-int count_pending(RollCounts& counts, int max_rolls) {
-  const int end = std::min(counts.pending_end, counts.pending_first + max_rolls);
-  const int first = counts.pending_first;
-  for (int roll = first; roll < end; ++roll) {
-    const int two_pairs = counts.pending[roll / 2];
-    // The first pair of an index is its quotient by 36, the second its remainder.
-    ++counts.pairs[roll % 2 == 0 ? two_pairs / kPairKinds : two_pairs % kPairKinds];
+RollCounts::RollCounts(std::uint32_t seed, std::int32_t roll_count, std::int64_t first_roll,
+                       std::int64_t end_roll)
+    : rolls_(seed, roll_count, first_roll, end_roll),
+      roll_count_(static_cast<std::int32_t>(rolls_.rolls_left())) {}
+
+void RollCounts::count(std::int32_t max_rolls) {
+  for (std::int64_t left = std::min<std::int64_t>(std::max(max_rolls, 0), rolls_.rolls_left());
+       left > 0; left -= kRollsPerRun) {
+    const RollRun run =
+        rolls_.next_run(static_cast<int>(std::min<std::int64_t>(left, kRollsPerRun)));
+    int roll = run.first;
+    if (roll < run.end && roll % 2 == 1) {
+      // The second pair of an index alone.
+      ++pairs_[pair_of(run.two_pairs[roll / 2], true)];
+      ++roll;
+    }
+    // Whole indices, into the tallies of the indices of two pairs, four at a time.
+    const std::uint16_t* index = run.two_pairs + roll / 2;
+    const std::uint16_t* const whole_end = run.two_pairs + run.end / 2;
+    for (; whole_end - index >= 4; index += 4) {
+      ++two_pairs_[0][index[0]];
+      ++two_pairs_[1][index[1]];
+      ++two_pairs_[2][index[2]];
+      ++two_pairs_[3][index[3]];
+    }
+    roll = static_cast<int>(2 * (index - run.two_pairs));
+    for (; roll < run.end; ++roll) {
+      ++pairs_[pair_of(run.two_pairs[roll / 2], roll % 2 != 0)];
+    }
   }
-  counts.pending_first = end;
-  return end - first;
-}
-
-// Adds the counts of the indices of two pairs to those of the pairs, and clears them.
-void take_in_two_pairs(RollCounts& counts) {
-  for (auto& tally : counts.two_pairs) {
+  // The tallies into the counts of the pairs, and cleared.
+  for (auto& tally : two_pairs_) {
     for (int first = 0; first < kPairKinds; ++first) {
       for (int second = 0; second < kPairKinds; ++second) {
         std::uint32_t& count = tally[first * kPairKinds + second];
-        counts.pairs[first] += count;
-        counts.pairs[second] += count;
+        pairs_[first] += count;
+        pairs_[second] += count;
         count = 0;
       }
     }
   }
 }
 
-}  // namespace
-
-void start_roll_counts(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count) {
-  counts = RollCounts{};
-  counts.roll_count = roll_count > 0 ? rounded_roll_count(roll_count) : 0;
-  counts.roll = roll_block_on(fastest_roll_path());
-  rng::seed_generator(seed);
-}
-
-void start_roll_counts_part(RollCounts& counts, std::uint32_t seed, std::int32_t roll_count,
-                            std::int64_t first_roll, std::int64_t end_roll) {
-  start_roll_counts(counts, seed, roll_count);
-  const std::int64_t first = std::clamp<std::int64_t>(first_roll, 0, counts.roll_count);
-  const std::int64_t end = std::clamp<std::int64_t>(end_roll, first, counts.roll_count);
-  counts.roll_count = static_cast<std::int32_t>(end - first);
-  if (counts.roll_count > 0) {
-    // Two words a roll.
-    rng::jump_ahead(std::uint64_t{2} * static_cast<std::uint64_t>(first));
-  }
-}
-
-void count_rolls(RollCounts& counts, std::int32_t max_rolls) {
-  int left = std::min(std::max(max_rolls, 0), counts.roll_count - counts.counted);
-  int counted = count_pending(counts, left);
-  left -= counted;
-  // Whole blocks, into the counts of the indices of two pairs; the padding's indices are left
-  // out.
-  std::uint16_t two_pairs[kTwoPairsWritten];
-  for (; left >= kRollsPerBlock; left -= kRollsPerBlock) {
-    counts.roll(two_pairs);
-    static_assert(kTwoPairsPerBlock % 4 == 0, "the tallies take a block's indices in turn");
-    for (int index = 0; index < kTwoPairsPerBlock; index += 4) {
-      ++counts.two_pairs[0][two_pairs[index]];
-      ++counts.two_pairs[1][two_pairs[index + 1]];
-      ++counts.two_pairs[2][two_pairs[index + 2]];
-      ++counts.two_pairs[3][two_pairs[index + 3]];
-    }
-    counted += kRollsPerBlock;
-  }
-  if (left > 0) {
-    counts.roll(counts.pending);
-    counts.pending_first = 0;
-    counts.pending_end = kRollsPerBlock;
-    counted += count_pending(counts, left);
-  }
-  take_in_two_pairs(counts);
-  counts.counted += counted;
-}
-
-void sum_counts(const RollCounts& counts, std::uint64_t (&sums)[kSumKinds]) {
+void sum_counts(const std::uint32_t (&pairs)[kPairKinds], std::uint64_t (&sums)[kSumKinds]) {
   std::fill(sums, sums + kSumKinds, 0);
   for (int pair = 0; pair < kPairKinds; ++pair) {
     // Faces from 0, so the sum's index is their sum.
-    sums[pair / 6 + pair % 6] += counts.pairs[pair];
+    sums[pair / 6 + pair % 6] += pairs[pair];
   }
 }
 
-double sums_chi_square(const RollCounts& counts) {
-  return pairs_chi_square(counts.pairs);
-}
-
 double pairs_chi_square(const std::uint32_t (&pairs)[kPairKinds]) {
-  std::uint64_t sums[kSumKinds] = {};
+  std::uint64_t sums[kSumKinds];
+  sum_counts(pairs, sums);
   std::uint64_t rolls = 0;
-  for (int pair = 0; pair < kPairKinds; ++pair) {
-    sums[pair / 6 + pair % 6] += pairs[pair];
-    rolls += pairs[pair];
+  for (const std::uint64_t sum : sums) {
+    rolls += sum;
   }
   if (rolls == 0) {
     return 0;

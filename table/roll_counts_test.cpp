@@ -43,20 +43,20 @@ TEST(RollCounts, EqualTheCountsOfThePrintedTable) {
       if (step < 300 && printed.size() > 5000) {
         continue;  // the short steps on the small tables only
       }
-      start_roll_counts(counts, table.seed, table.roll_count);
-      EXPECT_EQ(counts.roll_count, static_cast<std::int32_t>(printed.size()));
+      counts = RollCounts(table.seed, table.roll_count);
+      EXPECT_EQ(counts.roll_count(), static_cast<std::int32_t>(printed.size()));
       std::uint32_t expected[kPairKinds] = {};
       std::int32_t before = 0;
-      while (before < counts.roll_count) {
-        count_rolls(counts, step);
-        ASSERT_EQ(counts.counted, std::min(before + step, counts.roll_count)) << step;
-        for (; before < counts.counted; ++before) {
+      while (before < counts.roll_count()) {
+        counts.count(step);
+        ASSERT_EQ(counts.counted(), std::min(before + step, counts.roll_count())) << step;
+        for (; before < counts.counted(); ++before) {
           ++expected[printed[static_cast<std::size_t>(before)]];
         }
         for (int pair = 0; pair < kPairKinds; ++pair) {
-          ASSERT_EQ(counts.pairs[pair], expected[pair])
+          ASSERT_EQ(counts.pairs()[pair], expected[pair])
               << "seed " << table.seed << ", " << table.roll_count << " rolls, steps of " << step
-              << ", " << counts.counted << " counted, pair " << pair;
+              << ", " << counts.counted() << " counted, pair " << pair;
         }
       }
     }
@@ -85,18 +85,18 @@ TEST(RollCounts, CountAPartOfATableFromItsFirstRoll) {
     for (std::size_t cut = 0; cut + 1 < table.cuts.size(); ++cut) {
       const std::int64_t first = table.cuts[cut];
       const std::int64_t end = table.cuts[cut + 1];
-      start_roll_counts_part(counts, table.seed, table.roll_count, first, end);
+      counts = RollCounts(table.seed, table.roll_count, first, end);
       const std::int64_t in_table = std::max<std::int64_t>(std::min(end, rolls) - first, 0);
-      ASSERT_EQ(counts.roll_count, in_table) << table.seed << " from " << first << " to " << end;
+      ASSERT_EQ(counts.roll_count(), in_table) << table.seed << " from " << first << " to " << end;
       std::uint32_t expected[kPairKinds] = {};
       for (std::int64_t roll = first; roll < first + in_table; ++roll) {
         ++expected[printed[static_cast<std::size_t>(roll)]];
       }
-      while (counts.counted < counts.roll_count) {
-        count_rolls(counts, 7919);
+      while (counts.counted() < counts.roll_count()) {
+        counts.count(7919);
       }
       for (int pair = 0; pair < kPairKinds; ++pair) {
-        ASSERT_EQ(counts.pairs[pair], expected[pair])
+        ASSERT_EQ(counts.pairs()[pair], expected[pair])
             << "seed " << table.seed << " from " << first << " to " << end << ", pair " << pair;
       }
     }
@@ -111,46 +111,46 @@ TEST(RollCounts, CountNothingInAPartWithNoRollOfTheTable) {
     std::int64_t end_roll;
   } parts[] = {{25, 30, 40}, {25, 31, 2147483647}, {25, 20, 20}, {25, 20, 10},
                {0, 0, 10},   {-5, 0, 10},          {25, -5, 0}};
-  RollCounts counts;
+  static RollCounts counts;
   for (const auto& part : parts) {
-    start_roll_counts_part(counts, 3, part.roll_count, part.first_roll, part.end_roll);
-    count_rolls(counts, 1000);
-    EXPECT_EQ(counts.roll_count, 0) << part.roll_count << " " << part.first_roll;
-    EXPECT_EQ(counts.counted, 0) << part.roll_count << " " << part.first_roll;
-    EXPECT_EQ(std::count(std::begin(counts.pairs), std::end(counts.pairs), 0u), kPairKinds);
+    counts = RollCounts(3, part.roll_count, part.first_roll, part.end_roll);
+    counts.count(1000);
+    EXPECT_EQ(counts.roll_count(), 0) << part.roll_count << " " << part.first_roll;
+    EXPECT_EQ(counts.counted(), 0) << part.roll_count << " " << part.first_roll;
+    EXPECT_EQ(std::count(std::begin(counts.pairs()), std::end(counts.pairs()), 0u), kPairKinds);
   }
 }
 
 TEST(RollCounts, CountNothingForACountOfZeroOrLessOrAStepOfNone) {
-  RollCounts counts;
+  static RollCounts counts;
   for (const std::int32_t roll_count : {0, -1, -2147483647 - 1}) {
-    start_roll_counts(counts, 3, roll_count);
-    count_rolls(counts, 1000);
-    EXPECT_EQ(counts.roll_count, 0) << roll_count;
-    EXPECT_EQ(counts.counted, 0) << roll_count;
+    counts = RollCounts(3, roll_count);
+    counts.count(1000);
+    EXPECT_EQ(counts.roll_count(), 0) << roll_count;
+    EXPECT_EQ(counts.counted(), 0) << roll_count;
   }
-  start_roll_counts(counts, 3, 11);
-  EXPECT_EQ(counts.roll_count, 20);
+  counts = RollCounts(3, 11);
+  EXPECT_EQ(counts.roll_count(), 20);
   for (const std::int32_t step : {0, -5, -2147483647 - 1}) {
-    count_rolls(counts, step);
-    EXPECT_EQ(counts.counted, 0) << step;
+    counts.count(step);
+    EXPECT_EQ(counts.counted(), 0) << step;
   }
-  count_rolls(counts, 2147483647);
-  EXPECT_EQ(counts.counted, 20);
+  counts.count(2147483647);
+  EXPECT_EQ(counts.counted(), 20);
   std::uint32_t total = 0;
-  for (const std::uint32_t count : counts.pairs) {
+  for (const std::uint32_t count : counts.pairs()) {
     total += count;
   }
   EXPECT_EQ(total, 20u);
 }
 
 TEST(RollCounts, SumTheCountsOfThePairs) {
-  RollCounts counts{};
+  std::uint32_t pairs[kPairKinds];
   for (int pair = 0; pair < kPairKinds; ++pair) {
-    counts.pairs[pair] = static_cast<std::uint32_t>(pair + 1);
+    pairs[pair] = static_cast<std::uint32_t>(pair + 1);
   }
   std::uint64_t sums[kSumKinds];
-  sum_counts(counts, sums);
+  sum_counts(pairs, sums);
   // Sum 2 is pair 1-1 (index 0) alone; sum 7 the six pairs 1-6 (5), 2-5 (10), 3-4 (15), 4-3 (20),
   // 5-2 (25) and 6-1 (30); sum 12 is 6-6 (35) alone.
   EXPECT_EQ(sums[0], 1u);
@@ -164,35 +164,29 @@ TEST(RollCounts, SumTheCountsOfThePairs) {
 }
 
 TEST(RollCounts, MeasureTheSumsAgainstFairDice) {
-  RollCounts counts{};
-  EXPECT_EQ(sums_chi_square(counts), 0.0);  // nothing counted
+  std::uint32_t pairs[kPairKinds] = {};
+  EXPECT_EQ(pairs_chi_square(pairs), 0.0);  // nothing counted
   // Each pair once: every sum exactly as often as fair dice give it.
-  counts.counted = 36;
-  for (std::uint32_t& count : counts.pairs) {
+  for (std::uint32_t& count : pairs) {
     count = 1;
   }
   // Near, not equal: a processor that keeps doubles wider in its registers (x87) leaves a trace.
-  EXPECT_NEAR(sums_chi_square(counts), 0.0, 1e-12);
+  EXPECT_NEAR(pairs_chi_square(pairs), 0.0, 1e-12);
   // 36 rolls, all 1-1: sum 2 came up 36 times for 1 expected, (36 - 1)^2 / 1; each other sum 0
   // times for E expected, adding E, and those E add up to 35.
-  for (std::uint32_t& count : counts.pairs) {
+  for (std::uint32_t& count : pairs) {
     count = 0;
   }
-  counts.pairs[0] = 36;
-  EXPECT_DOUBLE_EQ(sums_chi_square(counts), 35.0 * 35 + 35);
+  pairs[0] = 36;
+  EXPECT_DOUBLE_EQ(pairs_chi_square(pairs), 35.0 * 35 + 35);
   // 72 rolls, each pair twice but for two moved from 6-6 to 6-1: every sum as fair dice give it
   // but 12 (0 for 2 expected) and 7 (14 for 12 expected).
-  for (std::uint32_t& count : counts.pairs) {
+  for (std::uint32_t& count : pairs) {
     count = 2;
   }
-  counts.pairs[35] = 0;   // sum 12: 0 for 2 expected, adds 2
-  counts.pairs[30] += 2;  // sum 7: 14 for 12 expected, adds 4 / 12
-  counts.counted = 72;
-  EXPECT_DOUBLE_EQ(sums_chi_square(counts), 2.0 + 4.0 / 12);
-  // The same from the pairs alone, and all 0 gives 0.
-  EXPECT_DOUBLE_EQ(pairs_chi_square(counts.pairs), 2.0 + 4.0 / 12);
-  const std::uint32_t none[kPairKinds] = {};
-  EXPECT_EQ(pairs_chi_square(none), 0.0);
+  pairs[35] = 0;   // sum 12: 0 for 2 expected, adds 2
+  pairs[30] += 2;  // sum 7: 14 for 12 expected, adds 4 / 12
+  EXPECT_DOUBLE_EQ(pairs_chi_square(pairs), 2.0 + 4.0 / 12);
 }
 
 // The upper tail of chi-square with 10 degrees of freedom, at the points that tables of it give

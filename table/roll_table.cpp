@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "random/jump_ahead.h"
 #include "random/mersenne_twister.h"
 #include "table/roll_block.h"
+#include "table/roll_stream.h"
 #include "table/roll_table_internal.h"
 #include "table/row_label.h"
 #include "table/row_writer.h"
@@ -19,12 +19,9 @@ constexpr char kHeaderFormat[] = "RNG Seed = %lu\nNumber of rolls = %ld\n";
 constexpr std::size_t kHeaderTextLength = sizeof kHeaderFormat - 1 - std::size_t{2} * 3;
 static_assert(kHeaderTextLength + std::size_t{2} * 10 < kLongestHeader, "the widest header fits");
 
-// Rows are rolled a group at a time: five blocks of words roll 156 rows, so that rows and blocks
-// keep in step.
-constexpr int kBlocksPerGroup = kTwoPairsPerRow;
-constexpr int kRowsPerGroup = kTwoPairsPerBlock * kBlocksPerGroup / kTwoPairsPerRow;
-static_assert(kTwoPairsPerBlock * kBlocksPerGroup % kTwoPairsPerRow == 0,
-              "a group of blocks rolls whole rows");
+// Rows are made a group at a time: a run of rolls, 156 rows.
+constexpr int kRowsPerGroup = kRollsPerRun / kPairsPerRow;
+static_assert(kRollsPerRun % kPairsPerRow == 0, "a run of rolls holds whole rows");
 
 // The bytes that writing a group of rows may store to.
 constexpr std::size_t kGroupStoreReach = (kRowsPerGroup - 1) * kLongestRow + kRowStoreReach;
@@ -78,20 +75,18 @@ std::int32_t rounded_roll_count(std::int32_t roll_count) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(rounded, kLargestRollCount));
 }
 
-void roll_pair(int& first, int& second) {
-  first = static_cast<int>(rng::next_word() % 6u) + 1;
-  second = static_cast<int>(rng::next_word() % 6u) + 1;
+void roll_pair(rng::GeneratorState& generator, int& first, int& second) {
+  first = static_cast<int>(rng::next_word(generator) % 6u) + 1;
+  second = static_cast<int>(rng::next_word(generator) % 6u) + 1;
 }
 
-RollTableParts::RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start,
-                               RollBlock roll)
-    : rows_left_(std::max(end_row_start - first_row_start, 0) / kPairsPerRow),
-      label_(row_label_at(first_row_start)),
-      roll_(roll) {}
+RollTableParts::RollTableParts(const rng::GeneratorState& generator, std::int32_t first_row_start,
+                               std::int32_t end_row_start, RollBlock roll)
+    : rolls_(generator, std::max(end_row_start - first_row_start, 0), roll),
+      label_(row_label_at(first_row_start)) {}
 
 RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollBlock roll)
-    : RollTableParts(0, roll_count > 0 ? rounded_roll_count(roll_count) : 0, roll) {
-  rng::seed_generator(seed);
+    : rolls_(seed, roll_count, 0, kLargestRollCount, roll), label_(row_label_at(0)) {
   if (roll_count > 0) {
     const int length =
         std::snprintf(lead_, sizeof lead_, kHeaderFormat, static_cast<unsigned long>(seed),
@@ -105,14 +100,11 @@ RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count)
 
 RollTableParts::RollTableParts(std::uint32_t seed, std::int32_t roll_count, std::int64_t first_roll,
                                std::int64_t end_roll)
-    : RollTableParts(0, 0, roll_block_on(fastest_roll_path())) {
-  rng::seed_generator(seed);
+    : label_(row_label_at(0)) {
   if (roll_count > 0) {
     const RowRange rows = rows_holding(rounded_roll_count(roll_count), first_roll, end_roll);
-    rows_left_ = (rows.end_row_start - rows.first_row_start) / kPairsPerRow;
+    rolls_ = RollStream(seed, roll_count, rows.first_row_start, rows.end_row_start);
     label_ = row_label_at(rows.first_row_start);
-    // Two words a roll.
-    rng::jump_ahead(std::uint64_t{2} * static_cast<std::uint64_t>(rows.first_row_start));
   }
 }
 
@@ -120,16 +112,10 @@ std::size_t RollTableParts::next_part(char* buffer, std::size_t capacity) {
   std::size_t used = lead_length_;
   std::copy_n(lead_, used, buffer);
   lead_length_ = 0;
-  std::uint16_t two_pairs[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
-  while (rows_left_ > 0 && capacity - used >= kGroupStoreReach) {
-    const int rows = std::min(rows_left_, kRowsPerGroup);
-    const auto word_blocks = static_cast<std::size_t>(
-        (rows * kTwoPairsPerRow + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock);
-    for (std::size_t word_block = 0; word_block < word_blocks; ++word_block) {
-      roll_(two_pairs + word_block * std::size_t{kTwoPairsPerBlock});
-    }
-    used += write_rows(buffer + used, two_pairs, rows, label_);
-    rows_left_ -= rows;
+  while (rolls_.rolls_left() > 0 && capacity - used >= kGroupStoreReach) {
+    // Whole rows: the stream's rolls are.
+    const RollRun run = rolls_.next_run(kRollsPerRun);
+    used += write_rows(buffer + used, run.two_pairs, run.size() / kPairsPerRow, label_);
   }
   return used;
 }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "random/mersenne_twister.h"
 #include "table/roll_block.h"
+#include "table/roll_stream.h"
 #include "table/row_label.h"
 
 namespace dice {
@@ -46,19 +48,17 @@ RowRange rows_holding(std::int32_t rounded_count, std::int64_t first_roll, std::
 
 // The table a part at a time, into buffers that the caller gives; whoever writes the table
 // (to a stream, a file, or a page's memory) takes these parts. A part is the header, where the
-// table starts, and then as many whole groups of rows as the buffer holds. The generator is the
-// process's one: only one table at a time is made, and it must not be drawn from elsewhere until
-// the table is done.
+// table starts, and then as many whole groups of rows as the buffer holds, from the table's rolls
+// (roll_stream.h), which it rolls with a generator of its own.
 class RollTableParts {
  public:
-  // Seeds the generator with `seed`, for the table of `roll_count` rolls rounded up to whole rows
-  // of ten; a `roll_count` of 0 or less makes an empty table (no header either), as the program
-  // prints none.
+  // The table for `seed` and `roll_count` rolls rounded up to whole rows of ten; a `roll_count` of
+  // 0 or less makes an empty table (no header either), as the program prints none.
   RollTableParts(std::uint32_t seed, std::int32_t roll_count);
 
   // Only some rows of that table, without its header: those that rows_holding() gives for
-  // `first_roll` and `end_roll`, exactly as the whole table has them. Seeds the generator and
-  // jumps it ahead to the first of them, which takes the same short time for any row.
+  // `first_roll` and `end_roll`, exactly as the whole table has them. The generator is jumped
+  // ahead to the first of them, which takes the same short time for any row.
   RollTableParts(std::uint32_t seed, std::int32_t roll_count, std::int64_t first_roll,
                  std::int64_t end_roll);
 
@@ -69,22 +69,25 @@ class RollTableParts {
   std::size_t next_part(char* buffer, std::size_t capacity);
 
   // Whether the whole table has been given.
-  bool done() const { return lead_length_ == 0 && rows_left_ == 0; }
+  bool done() const { return lead_length_ == 0 && rolls_.rolls_left() == 0; }
+
+  // The generator, as far as the table has drawn from it.
+  const rng::GeneratorState& generator() const { return rolls_.generator(); }
 
  protected:
   // The rows whose row starts run from `first_row_start` up to, not including, `end_row_start`
-  // (multiples of ten), rolled by `roll` from the generator as it stands, with no header yet.
-  RollTableParts(std::int32_t first_row_start, std::int32_t end_row_start, RollBlock roll);
+  // (multiples of ten), rolled by `roll` from `generator` as it stands, with no header.
+  RollTableParts(const rng::GeneratorState& generator, std::int32_t first_row_start,
+                 std::int32_t end_row_start, RollBlock roll);
 
-  // Seeds the generator and makes the header of the whole table, whose rows `roll` rolls.
+  // The whole table, with its header, whose rows `roll` rolls.
   RollTableParts(std::uint32_t seed, std::int32_t roll_count, RollBlock roll);
 
  private:
   char lead_[kLongestHeader];  // the header, until the first part takes it
   std::size_t lead_length_ = 0;
-  std::int32_t rows_left_;
+  RollStream rolls_;
   RowLabel label_;
-  RollBlock roll_;
 };
 
 }  // namespace dice

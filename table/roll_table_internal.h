@@ -7,14 +7,15 @@
 
 #include <cstdint>
 
+#include "random/mersenne_twister.h"
 #include "table/roll_block.h"
 #include "table/roll_table.h"
 
 namespace dice {
 
-// Draws one roll from the generator: `first` from the next word, `second` from the word after it,
+// Draws one roll from `generator`: `first` from the next word, `second` from the word after it,
 // each the word's remainder modulo 6, plus 1.
-void roll_pair(int& first, int& second);
+void roll_pair(rng::GeneratorState& generator, int& first, int& second);
 
 // RollTableParts on a chosen path.
 class RollTablePartsOn : public RollTableParts {
@@ -24,12 +25,12 @@ class RollTablePartsOn : public RollTableParts {
       : RollTableParts(seed, roll_count, roll_block_on(path)) {}
 
   // The rows whose row starts run from `first_row_start` up to, not including, `end_row_start`
-  // (multiples of ten), drawn from the generator as it stands, without a header. The rows' dice
-  // do not depend on their labels, so a test can make rows with the widest labels without
-  // drawing billions of words first. Rolls a whole block of generator words at a time, so it may
-  // draw up to 623 words more than the rows take.
-  RollTablePartsOn(std::int32_t first_row_start, std::int32_t end_row_start, RollPath path)
-      : RollTableParts(first_row_start, end_row_start, roll_block_on(path)) {}
+  // (multiples of ten), drawn from a copy of `generator` as it stands, without a header. The
+  // rows' dice do not depend on their labels, so a test can make rows with the widest labels
+  // without drawing billions of words first.
+  RollTablePartsOn(const rng::GeneratorState& generator, std::int32_t first_row_start,
+                   std::int32_t end_row_start, RollPath path)
+      : RollTableParts(generator, first_row_start, end_row_start, roll_block_on(path)) {}
 };
 
 }  // namespace dice

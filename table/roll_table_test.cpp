@@ -139,11 +139,12 @@ TEST(RollTable, EveryAvailablePathPrintsTheSameTable) {
 TEST(RollTable, RowsContinueFromWhereverTheGeneratorStands) {
   for (const RollPath path : available_paths()) {
     for (const unsigned words_before : {1u, 20u, 623u, 624u, 4000u}) {
-      rng::seed_generator(11);
+      rng::GeneratorState generator;
+      rng::seed_generator(generator, 11);
       for (unsigned word = 0; word < words_before; ++word) {
-        rng::next_word();
+        rng::next_word(generator);
       }
-      RollTablePartsOn rows(0, 20000, path);
+      RollTablePartsOn rows(generator, 0, 20000, path);
       EXPECT_TRUE(same_text(table_text(rows), reference_rows(11, 0, 20000, words_before)))
           << "path " << static_cast<int>(path) << ", after " << words_before << " words";
     }
@@ -163,8 +164,10 @@ TEST(RollTable, WritesTheWidestRowLabels) {
       {2147383640, 2147483640},
   };
   for (const auto& range : ranges) {
-    rng::seed_generator(99);
-    RollTablePartsOn rows(range.first_row_start, range.end_row_start, fastest_roll_path());
+    rng::GeneratorState generator;
+    rng::seed_generator(generator, 99);
+    RollTablePartsOn rows(generator, range.first_row_start, range.end_row_start,
+                          fastest_roll_path());
     EXPECT_TRUE(
         same_text(table_text(rows), reference_rows(99, range.first_row_start, range.end_row_start)))
         << range.first_row_start;

@@ -3,33 +3,23 @@
 namespace dice {
 namespace {
 
+// Where the shortest label starts: four characters before the digits' end.
 constexpr std::size_t kNarrowestStart = kRowLabelDigitsEnd - 4;
 static_assert(kRowLabelDigitsEnd + 3 == kLongestRowLabel, "ten digits and \":  \"");
 static_assert(kRowLabelDigitsEnd + 3 - kNarrowestStart == kShortestRowLabel, "four and \":  \"");
-static_assert(kNarrowestStart + kRowLabelCopySize <= sizeof(RowLabel{}.text),
+static_assert(kNarrowestStart + kRowLabelCopySize <= sizeof(DecimalText{}.text),
               "a copy of kRowLabelCopySize bytes from the visible start stays within the text");
 
 }  // namespace
 
 RowLabel row_label_at(std::int32_t row_start) {
   RowLabel label{};
-  for (char& c : label.text) {
-    c = ' ';
-  }
-  label.text[kRowLabelDigitsEnd] = ':';
-  std::size_t digit = kRowLabelDigitsEnd;
-  auto value = static_cast<std::uint32_t>(row_start);
-  do {
-    label.text[--digit] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  widen_row_label(label, digit);
-  return label;
-}
-
-void widen_row_label(RowLabel& label, std::size_t first_digit) {
-  label.first = first_digit < kNarrowestStart ? first_digit : kNarrowestStart;
+  label.tens = decimal_text_at(static_cast<std::uint32_t>(row_start) / 10);
+  label.tens.text[kDecimalEnd] = '0';
+  label.tens.text[kDecimalEnd + 1] = ':';
+  label.first = label.tens.first < kNarrowestStart ? label.tens.first : kNarrowestStart;
   label.length = kRowLabelDigitsEnd + 3 - label.first;
+  return label;
 }
 
 }  // namespace dice

@@ -9,7 +9,7 @@ namespace dice {
 namespace {
 
 std::string text_of(const RowLabel& label) {
-  return std::string(label.text + label.first, label.length);
+  return std::string(label.tens.text + label.first, label.length);
 }
 
 std::string printf_label(std::int32_t row_start) {
@@ -53,7 +53,7 @@ TEST(RowLabel, StartsAtAnyRowStart) {
 TEST(RowLabel, LongestLabelFitsItsText) {
   const RowLabel label = row_label_at(2147483630);
   EXPECT_EQ(label.length, kLongestRowLabel);
-  EXPECT_LE(label.first + label.length, sizeof label.text);
+  EXPECT_LE(label.first + label.length, sizeof label.tens.text);
 }
 
 }  // namespace

@@ -38,14 +38,15 @@ std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, R
   // row. That digit is kept here and stored into each row after its label: changing one byte of the
   // label's text and then copying sixteen bytes of it would make the processor wait, each row,
   // for the small store to reach memory before the wide load can read it.
-  constexpr std::size_t kTens = kRowLabelDigitsEnd - 2;
-  char tens = label.text[kTens];
+  constexpr std::size_t kTens = kDecimalEnd - 1;
+  char* const label_text = label.tens.text;
+  char tens = label_text[kTens];
   char* text = buffer;
   for (int row = 0; row < rows; ++row) {
     // Fixed-size copies, with std::copy_n rather than memcpy: with _FORTIFY_SOURCE, a memcpy into
     // a buffer whose room is known only at run time becomes a checked library call per copy. The
     // caller sees to the room (kRowStoreReach).
-    std::copy_n(label.text + label.first, kRowLabelCopySize, text);
+    std::copy_n(label_text + label.first, kRowLabelCopySize, text);
     text[kTens - label.first] = tens;
     text += label.length;
     // Written out, not a loop, so that the copies are unrolled at -O2 as at -O3.
@@ -57,15 +58,15 @@ std::size_t write_rows(char* buffer, const std::uint16_t* two_pairs, int rows, R
     put_two_pairs(text + 4 * kTwoPairsLength, two_pairs[4]);
     text += kTwoPairsPerRow * kTwoPairsLength + 1;  // past the line end the last copy wrote
     two_pairs += kTwoPairsPerRow;
-    if (tens == '9') {  // carry into the hundreds, in the label itself
-      label.text[kTens] = '9';
+    if (tens == '9' || tens == ' ') {  // a carry, or the first tens digit: in the label itself
+      label_text[kTens] = tens;
       advance_row_label(label);
-      tens = label.text[kTens];
+      tens = label_text[kTens];
     } else {
-      tens = tens == ' ' ? '1' : static_cast<char>(tens + 1);
+      ++tens;
     }
   }
-  label.text[kTens] = tens;
+  label_text[kTens] = tens;
   return static_cast<std::size_t>(text - buffer);
 }
 

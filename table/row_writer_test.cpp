@@ -55,8 +55,8 @@ TEST(RowWriter, WritesRowsAsPrintfWouldFromTheirIndices) {
     EXPECT_EQ(std::string(buffer.data(), length), printf_rows(c.first_row_start, indices))
         << c.first_row_start;
     const RowLabel next = row_label_at(c.first_row_start + c.rows * 10);
-    EXPECT_EQ(std::string(label.text + label.first, label.length),
-              std::string(next.text + next.first, next.length))
+    EXPECT_EQ(std::string(label.tens.text + label.first, label.length),
+              std::string(next.tens.text + next.first, next.length))
         << c.first_row_start;
   }
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "random/jump_ahead.h"
-#include "random/mersenne_twister.h"
 #include "table/csv_rows.h"
 #include "table/roll_table.h"
 #include "table/row_label.h"
@@ -14,13 +12,11 @@
 namespace dice {
 namespace {
 
-// The table's lines are made a group at a time, as the table's text and CSV are: five blocks of
-// words roll 156 rows.
-static_assert(kBlocksPerGroup == kTwoPairsPerRow, "a group rolls whole rows");
-constexpr int kRowsPerGroup = kTwoPairsPerBlock * kBlocksPerGroup / kTwoPairsPerRow;
-constexpr std::int64_t kRollsPerGroup = std::int64_t{kRowsPerGroup} * kPairsPerRow;
-static_assert(kTwoPairsPerBlock * kBlocksPerGroup % kTwoPairsPerRow == 0,
-              "a group of blocks rolls whole rows");
+// The table's lines are made a group at a time, as the table's text and CSV are: a run of rolls,
+// 156 rows.
+constexpr int kRowsPerGroup = kRollsPerRun / kPairsPerRow;
+constexpr std::int64_t kRollsPerGroup = kRollsPerRun;
+static_assert(kRollsPerRun % kPairsPerRow == 0, "a run of rolls holds whole rows");
 
 // The bytes that making a group may store to, as text and as CSV, and the room for a group laid
 // out with a CR more on each line.
@@ -223,10 +219,7 @@ ReadCsvLine read_csv_line(const char* text, std::size_t length) {
 }  // namespace
 
 TableCheck::TableCheck(const CheckOptions& options)
-    : options_(options),
-      roll_(roll_block_on(fastest_roll_path())),
-      made_(kMadeSize),
-      laid_out_(kLaidOutSize) {
+    : options_(options), made_(kMadeSize), laid_out_(kLaidOutSize) {
   if (options.part_kind == CheckedKind::kNone) {
     return;
   }
@@ -680,17 +673,12 @@ void TableCheck::expect_from(std::int64_t roll) {
   if (expecting_ && row_start >= next_group_roll_ &&
       row_start - next_group_roll_ <= kLongestRollOn) {
     // Rolled on to the group that holds it.
-    for (; next_group_roll_ + kRollsPerGroup <= row_start; next_group_roll_ += kRollsPerGroup) {
-      for (int block = 0; block < kBlocksPerGroup; ++block) {
-        roll_(two_pairs_);
-      }
-    }
+    const std::int64_t groups = (row_start - next_group_roll_) / kRollsPerGroup;
+    rolls_.skip(groups * kRollsPerGroup);
+    next_group_roll_ += groups * kRollsPerGroup;
   } else {
-    rng::seed_generator(result_.seed);
-    if (row_start > 0) {
-      // Two words a roll.
-      rng::jump_ahead(std::uint64_t{2} * static_cast<std::uint64_t>(row_start));
-    }
+    // The table's rolls from there on, whatever the table's count: the check ends them.
+    rolls_ = RollStream(result_.seed, kLargestRollCount, row_start, kLargestRollCount);
     next_group_roll_ = row_start;
   }
   expecting_ = true;
@@ -707,18 +695,15 @@ bool TableCheck::next_group() {
   group_roll_ = next_group_roll_;
   const auto rows = static_cast<int>(std::min<std::int64_t>(
       kRowsPerGroup, (table_end_ - group_roll_ + kPairsPerRow - 1) / kPairsPerRow));
-  const int blocks = (rows * kTwoPairsPerRow + kTwoPairsPerBlock - 1) / kTwoPairsPerBlock;
-  for (int block = 0; block < blocks; ++block) {
-    roll_(two_pairs_ + static_cast<std::size_t>(block) * kTwoPairsPerBlock);
-  }
+  group_rolls_ = rolls_.next_run(rows * kPairsPerRow);
   if (csv_) {
-    CsvIndex index = csv_index_at(static_cast<std::int32_t>(group_roll_));
-    made_length_ = write_csv_rows(made_.data(), two_pairs_, rows, index);
+    DecimalText index = csv_index_at(static_cast<std::int32_t>(group_roll_));
+    made_length_ = write_csv_rows(made_.data(), group_rolls_.two_pairs, rows, index);
     group_lines_ = static_cast<int>(
         std::min<std::int64_t>(std::int64_t{rows} * kPairsPerRow, table_end_ - group_roll_));
   } else {
     RowLabel label = row_label_at(static_cast<std::int32_t>(group_roll_));
-    made_length_ = write_rows(made_.data(), two_pairs_, rows, label);
+    made_length_ = write_rows(made_.data(), group_rolls_.two_pairs, rows, label);
     group_lines_ = rows;
   }
   next_group_roll_ = group_roll_ + std::int64_t{rows} * kPairsPerRow;
@@ -831,10 +816,7 @@ void TableCheck::leave_run() {
 }
 
 CheckPair TableCheck::table_pair(std::int64_t roll) const {
-  const std::int64_t in_group = roll - group_roll_;
-  const int two_pairs = two_pairs_[in_group / 2];
-  // The first roll of an index of two pairs is its quotient by 36, the second its remainder.
-  const int pair = in_group % 2 == 0 ? two_pairs / 36 : two_pairs % 36;
+  const int pair = group_rolls_.pair(static_cast<int>(roll - group_roll_));
   const int first = pair / 6 + 1;
   const int second = pair % 6 + 1;
   return {first, second, first + second};

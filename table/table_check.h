@@ -13,8 +13,8 @@
 // Lines may end with LF or CR LF, and a row's trailing blanks may be kept or removed: these, blank
 // lines and the dialogue's lines are the layout, which changes no roll.
 //
-// The generator is the process's one, as for a table: it must not be drawn from elsewhere until
-// the check is done.
+// The check makes the table's lines from its rolls (roll_stream.h), with a generator of its own,
+// so that any number of checks and tables may be open at once.
 
 #ifndef DICE_TABLE_CHECK_H_
 #define DICE_TABLE_CHECK_H_
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "table/roll_block.h"
+#include "table/roll_stream.h"
 
 namespace dice {
 
@@ -202,13 +203,13 @@ struct CheckOptions {
 // The longest line that is read apart: longer than any row or header line, with room to spare.
 constexpr std::size_t kLongestCheckedLine = 160;
 
-// A group of blocks of generator words, as the table is made in: five blocks roll 156 rows.
-constexpr int kBlocksPerGroup = 5;
-
 // A check, fed the source a chunk at a time.
 class TableCheck {
  public:
   explicit TableCheck(const CheckOptions& options);
+  // Not copied: the group's rolls point into its own stream.
+  TableCheck(const TableCheck&) = delete;
+  TableCheck& operator=(const TableCheck&) = delete;
 
   // Takes the next `size` bytes of the source, which may end anywhere, even inside a line. Returns
   // how many it took: all of them, but for a part whose rows end inside them, or a check that has
@@ -292,7 +293,10 @@ class TableCheck {
   // The roll after the last one compared, and the label (CSV: index) of the last row read.
   std::int64_t reached_roll_ = 0;
   std::int64_t previous_roll_ = -1;
-  RollBlock roll_;
+  // The table's rolls, from the group after the one made on.
+  RollStream rolls_;
+  // The group's rolls.
+  RollRun group_rolls_{};
   std::vector<char> made_;
   std::size_t made_length_ = 0;
   std::vector<char> laid_out_;
@@ -306,8 +310,6 @@ class TableCheck {
   int group_lines_ = 0;
   // The group's line that the source is at.
   int current_line_ = 0;
-  // The group's indices of two pairs (roll_block.h): five blocks' worth.
-  std::uint16_t two_pairs_[std::size_t{kBlocksPerGroup - 1} * kTwoPairsPerBlock + kTwoPairsWritten];
   bool csv_ = false;
   bool part_ = false;
   bool count_known_ = false;
