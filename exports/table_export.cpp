@@ -154,6 +154,40 @@ const std::uint32_t* dice_counts_pairs() {
   return counts.pairs;
 }
 
+namespace {
+
+// The sums of the pairs counted `pairs`, as numbers, in `sums`.
+const double* sums_as_numbers(const std::uint32_t (&pairs)[dice::kPairKinds],
+                              double (&sums)[dice::kSumKinds]) {
+  std::uint64_t counted[dice::kSumKinds];
+  dice::pair_sums(pairs, counted);
+  std::copy(std::begin(counted), std::end(counted), std::begin(sums));
+  return sums;
+}
+
+// The fair shares in 36ths, as dice_sum_fair_ways() gives them.
+constexpr auto fair_ways = [] {
+  struct Ways {
+    std::int32_t of[dice::kSumKinds];
+  } ways{};
+  for (int sum = 0; sum < dice::kSumKinds; ++sum) {
+    ways.of[sum] = dice::fair_ways(sum);
+  }
+  return ways;
+}();
+
+double counted_sums[dice::kSumKinds];
+
+}  // namespace
+
+const double* dice_counts_sums() {
+  return sums_as_numbers(counts.pairs, counted_sums);
+}
+
+const std::int32_t* dice_sum_fair_ways() {
+  return fair_ways.of;
+}
+
 double dice_counts_chi_square() {
   return dice::sums_chi_square(counts);
 }
@@ -221,8 +255,11 @@ std::int32_t dice_csv_rolls_written() {
 
 namespace {
 
-// The pair counts that a caller adds up from the parts.
+// The pair counts that a caller adds up from the parts, one part's counts to add, and the sums of
+// the added counts as dice_added_pairs_sums() gives them.
 std::uint32_t added_pairs[dice::kPairKinds];
+std::uint32_t part_pairs[dice::kPairKinds];
+double added_sums[dice::kSumKinds];
 
 }  // namespace
 
@@ -241,6 +278,30 @@ std::int32_t dice_counts_open_part(std::size_t seed_length, std::size_t count_le
 
 std::uint32_t* dice_added_pairs() {
   return added_pairs;
+}
+
+std::uint32_t* dice_part_pairs() {
+  return part_pairs;
+}
+
+double dice_added_pairs_add() {
+  for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+    const std::uint32_t room = UINT32_MAX - added_pairs[pair];
+    added_pairs[pair] += std::min(part_pairs[pair], room);
+  }
+  return dice_added_pairs_rolls();
+}
+
+double dice_added_pairs_rolls() {
+  double rolls = 0;
+  for (const std::uint32_t count : added_pairs) {
+    rolls += count;
+  }
+  return rolls;
+}
+
+const double* dice_added_pairs_sums() {
+  return sums_as_numbers(added_pairs, added_sums);
 }
 
 double dice_added_pairs_chi_square() {

@@ -66,6 +66,15 @@ std::int32_t dice_counts_step(std::int32_t max_rolls);
 // index (a - 1) * 6 + (b - 1). All 0 where no count is open.
 const std::uint32_t* dice_counts_pairs();
 
+// How often each sum of the two dice, 2 to 12 (sum s at index s - 2), came among the rolls counted
+// so far, as 11 numbers (doubles, exact for every count). All 0 where no count is open.
+const double* dice_counts_sums();
+
+// The share of each sum that fair dice give, in 36ths: how many of the 36 pairs make it, as 11
+// numbers by the sum's index as dice_counts_sums() has them (sum s: 6 - |s - 7|), the share each
+// statistic below measures the sums against.
+const std::int32_t* dice_sum_fair_ways();
+
 // Pearson's chi-square statistic of the sums 2 to 12 among the rolls counted so far, against fair
 // dice (sum s with the share (6 - |s - 7|) / 36); 0 where none is counted.
 double dice_counts_chi_square();
@@ -128,8 +137,22 @@ std::int32_t dice_counts_open_part(std::size_t seed_length, std::size_t count_le
                                    std::uint32_t first_roll, std::uint32_t end_roll);
 
 // Room for 36 pair counts from the caller (the parts' counts added, by the pairs' index as
-// dice_counts_pairs() gives them), which the two functions below read. All 0 at first.
+// dice_counts_pairs() gives them), which the functions below read. All 0 at first.
 std::uint32_t* dice_added_pairs();
+
+// Room for one part's 36 pair counts, as dice_counts_pairs() gives them in the part's instance,
+// which dice_added_pairs_add() adds to dice_added_pairs(). All 0 at first.
+std::uint32_t* dice_part_pairs();
+
+// Adds the counts in dice_part_pairs() to those of dice_added_pairs() (a count that would pass
+// 2^32 - 1, which no table's parts reach, stays there), and returns the rolls they now add up to.
+double dice_added_pairs_add();
+
+// The rolls that the counts of dice_added_pairs() add up to.
+double dice_added_pairs_rolls();
+
+// How often each sum came among the pairs of dice_added_pairs(), as dice_counts_sums() gives them.
+const double* dice_added_pairs_sums();
 
 // Pearson's chi-square statistic, against fair dice, of the sums of the pairs counted as
 // dice_added_pairs() holds them now; 0 where all are 0.

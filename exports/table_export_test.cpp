@@ -256,13 +256,17 @@ TEST(TableExport, CountsTheRollsOfATableInSteps) {
   double statistic = 0;
   for (int sum = 2; sum <= 12; ++sum) {
     double observed = 0;
+    int ways = 0;
     for (int first = 1; first <= 6; ++first) {
       const int second = sum - first;
       if (second >= 1 && second <= 6) {
         observed += expected[(first - 1) * 6 + second - 1];
+        ++ways;
       }
     }
-    const double fair = 54330.0 * (6 - std::abs(sum - 7)) / 36;
+    EXPECT_EQ(dice_counts_sums()[sum - 2], observed) << "sum " << sum;
+    EXPECT_EQ(dice_sum_fair_ways()[sum - 2], ways) << "sum " << sum;
+    const double fair = 54330.0 * ways / 36;
     statistic += (observed - fair) * (observed - fair) / fair;
   }
   EXPECT_NEAR(dice_counts_chi_square(), statistic, 1e-9);
@@ -280,34 +284,48 @@ TEST(TableExport, CountsATableInPartsWhoseAddedCountsGiveItsFit) {
        dash = text.find('-', dash + 1)) {
     ++expected[(text[dash - 1] - '1') * 6 + (text[dash + 1] - '1')];
   }
-  std::uint32_t added[dice::kPairKinds] = {};
-  // Parts cut inside a row and a block, one empty, one past the end.
+  // Parts cut inside a row and a block, one empty, one past the end, each added by the module.
   const std::uint32_t cuts[] = {0, 7, 7, 20003, 54329, 4294967295u};
+  std::fill_n(dice_added_pairs(), dice::kPairKinds, 0u);
   std::int32_t counted = 0;
   for (std::size_t cut = 0; cut + 1 < std::size(cuts); ++cut) {
     write_texts("4", "54321");
     const std::int32_t rolls = dice_counts_open_part(1, 5, cuts[cut], cuts[cut + 1]);
     EXPECT_EQ(rolls, static_cast<std::int32_t>(std::min(cuts[cut + 1], 54330u) - cuts[cut]));
     EXPECT_EQ(dice_counts_step(2147483647), rolls);
-    for (int pair = 0; pair < dice::kPairKinds; ++pair) {
-      added[pair] += dice_counts_pairs()[pair];
-    }
+    std::copy_n(dice_counts_pairs(), dice::kPairKinds, dice_part_pairs());
     counted += rolls;
+    EXPECT_EQ(dice_added_pairs_add(), counted) << "after the part from " << cuts[cut];
   }
   EXPECT_EQ(counted, 54330);
+  EXPECT_EQ(dice_added_pairs_rolls(), 54330);
   for (int pair = 0; pair < dice::kPairKinds; ++pair) {
-    EXPECT_EQ(added[pair], expected[pair]) << pair;
+    EXPECT_EQ(dice_added_pairs()[pair], expected[pair]) << pair;
   }
   write_texts("4", "54321");
   ASSERT_EQ(dice_counts_open(1, 5), 54330);
   dice_counts_step(54330);
-  std::copy(std::begin(added), std::end(added), dice_added_pairs());
+  for (int sum = 0; sum < dice::kSumKinds; ++sum) {
+    EXPECT_EQ(dice_added_pairs_sums()[sum], dice_counts_sums()[sum]) << "sum " << sum + 2;
+  }
   EXPECT_DOUBLE_EQ(dice_added_pairs_chi_square(), dice_counts_chi_square());
   EXPECT_DOUBLE_EQ(dice_added_pairs_p_value(), dice_counts_p_value());
   EXPECT_GT(dice_added_pairs_chi_square(), 0.0);
   std::fill_n(dice_added_pairs(), dice::kPairKinds, 0u);
   EXPECT_EQ(dice_added_pairs_chi_square(), 0.0);
   EXPECT_EQ(dice_added_pairs_p_value(), 1.0);
+  EXPECT_EQ(dice_added_pairs_rolls(), 0);
+  EXPECT_EQ(dice_added_pairs_sums()[5], 0);
+  // A count that would pass 2^32 - 1 stays there, and the others add as they are.
+  dice_added_pairs()[0] = UINT32_MAX - 1;
+  dice_added_pairs()[1] = 5;
+  std::fill_n(dice_part_pairs(), dice::kPairKinds, 2u);
+  EXPECT_EQ(dice_added_pairs_add(), UINT32_MAX + 7.0 + 2.0 * 34);
+  EXPECT_EQ(dice_added_pairs()[0], UINT32_MAX);
+  EXPECT_EQ(dice_added_pairs()[1], 7u);
+  EXPECT_EQ(dice_added_pairs_sums()[0], UINT32_MAX);
+  std::fill_n(dice_added_pairs(), dice::kPairKinds, 0u);
+  std::fill_n(dice_part_pairs(), dice::kPairKinds, 0u);
   // No part: nothing to count, no count open.
   write_texts("4", "54321");
   EXPECT_EQ(dice_counts_open_part(1, 5, 54330, 60000), 0);

@@ -90,10 +90,14 @@ void count_rolls(RollCounts& counts, std::int32_t max_rolls) {
 }
 
 void sum_counts(const RollCounts& counts, std::uint64_t (&sums)[kSumKinds]) {
+  pair_sums(counts.pairs, sums);
+}
+
+void pair_sums(const std::uint32_t (&pairs)[kPairKinds], std::uint64_t (&sums)[kSumKinds]) {
   std::fill(sums, sums + kSumKinds, 0);
   for (int pair = 0; pair < kPairKinds; ++pair) {
     // Faces from 0, so the sum's index is their sum.
-    sums[pair / 6 + pair % 6] += counts.pairs[pair];
+    sums[pair / 6 + pair % 6] += pairs[pair];
   }
 }
 
@@ -102,20 +106,18 @@ double sums_chi_square(const RollCounts& counts) {
 }
 
 double pairs_chi_square(const std::uint32_t (&pairs)[kPairKinds]) {
-  std::uint64_t sums[kSumKinds] = {};
+  std::uint64_t sums[kSumKinds];
+  pair_sums(pairs, sums);
   std::uint64_t rolls = 0;
-  for (int pair = 0; pair < kPairKinds; ++pair) {
-    sums[pair / 6 + pair % 6] += pairs[pair];
-    rolls += pairs[pair];
+  for (const std::uint64_t count : sums) {
+    rolls += count;
   }
   if (rolls == 0) {
     return 0;
   }
   double statistic = 0;
   for (int sum = 0; sum < kSumKinds; ++sum) {
-    // Sum index 5 (a sum of 7) has six pairs of the 36; each step away one fewer.
-    const double share = (6 - std::abs(sum - 5)) / 36.0;
-    const double expected = share * static_cast<double>(rolls);
+    const double expected = fair_ways(sum) / 36.0 * static_cast<double>(rolls);
     const double difference = static_cast<double>(sums[sum]) - expected;
     statistic += difference * difference / expected;
   }

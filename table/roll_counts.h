@@ -62,6 +62,16 @@ void count_rolls(RollCounts& counts, std::int32_t max_rolls);
 // How often each sum came up in the rolls counted, by the sum's index.
 void sum_counts(const RollCounts& counts, std::uint64_t (&sums)[kSumKinds]);
 
+// How often each sum came up among the pairs counted `pairs` (by the pair's index), such as the
+// added counts of a table's parts, by the sum's index.
+void pair_sums(const std::uint32_t (&pairs)[kPairKinds], std::uint64_t (&sums)[kSumKinds]);
+
+// How many of the 36 pairs of fair dice give the sum of index `sum` (0 to 10): sum s has the share
+// (6 - |s - 7|) / 36, the share each sum is measured against.
+constexpr int fair_ways(int sum) {
+  return sum < 5 ? sum + 1 : 11 - sum;
+}
+
 // Pearson's chi-square statistic of the sums counted against fair dice, which give sum s with the
 // share (6 - |s - 7|) / 36; 0 where nothing is counted.
 double sums_chi_square(const RollCounts& counts);

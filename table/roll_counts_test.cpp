@@ -161,6 +161,23 @@ TEST(RollCounts, SumTheCountsOfThePairs) {
     total += sum;
   }
   EXPECT_EQ(total, 36u * 37 / 2);
+  // The same from the pairs alone.
+  std::uint64_t from_pairs[kSumKinds];
+  pair_sums(counts.pairs, from_pairs);
+  EXPECT_TRUE(std::equal(std::begin(sums), std::end(sums), std::begin(from_pairs)));
+}
+
+// Each sum's share for fair dice: the pairs of faces that give it, found by listing the 36.
+TEST(RollCounts, GiveEachSumThePairsOfFairDiceThatMakeIt) {
+  int ways[kSumKinds] = {};
+  for (int first = 1; first <= 6; ++first) {
+    for (int second = 1; second <= 6; ++second) {
+      ++ways[first + second - 2];
+    }
+  }
+  for (int sum = 0; sum < kSumKinds; ++sum) {
+    EXPECT_EQ(fair_ways(sum), ways[sum]) << "sum " << sum + 2;
+  }
 }
 
 TEST(RollCounts, MeasureTheSumsAgainstFairDice) {
