@@ -100,6 +100,10 @@ std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_le
   return roll_count > 0 ? dice::rounded_roll_count(roll_count) : 0;
 }
 
+std::uint32_t dice_table_seed(std::size_t seed_length, std::size_t count_length) {
+  return texts_fit(seed_length, count_length) ? read_argument<std::uint32_t>(0, seed_length) : 0;
+}
+
 std::int32_t dice_table_count_read(std::size_t seed_length, std::size_t count_length) {
   return read_roll_count(seed_length, count_length);
 }
@@ -293,11 +297,11 @@ double dice_added_pairs_add() {
 }
 
 double dice_added_pairs_rolls() {
-  double rolls = 0;
+  double total = 0;
   for (const std::uint32_t count : added_pairs) {
-    rolls += count;
+    total += count;
   }
-  return rolls;
+  return total;
 }
 
 const double* dice_added_pairs_sums() {

@@ -35,6 +35,11 @@ std::size_t dice_table_pull();
 // an open table or count as it is.
 std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_length);
 
+// The seed of the table that dice_table_open() would open for the same texts, as its header names
+// it: the seed's text read as an unsigned 32-bit number (0 where the texts are too long). Opens
+// nothing, and leaves an open table or count as it is.
+std::uint32_t dice_table_seed(std::size_t seed_length, std::size_t count_length);
+
 // How the number of rolls in the texts reads, as dice_table_open() reads it, before it is rounded:
 // the signed 32-bit number read (0 where the text starts with no number, or the texts are too
 // long), and whether that number is the one the text's sign and digits name wrapped around 2^32,

@@ -129,35 +129,39 @@ std::string rows_of(const std::string& text, std::int32_t first_row_start,
 }
 
 TEST(TableExport, GivesTheRoundedCountOfATable) {
-  // The count as read before rounding, and whether it wrapped around 2^32 on the way.
+  // The seed as the header names it, the count as read before rounding, and whether it wrapped
+  // around 2^32 on the way.
   const struct {
     const char* seed;
     const char* roll_count;
+    std::uint32_t seed_read;
     std::int32_t rounded_count;
     std::int32_t read;
     std::int32_t wrapped;
   } cases[] = {
-      {"1", "25", 30, 25, 0},
-      {"x", "10", 10, 10, 0},
-      {"7", "1", 10, 1, 0},
-      {"7", "0", 0, 0, 0},
-      {"7", "-5", 0, -5, 0},
-      {"7", "", 0, 0, 0},
-      {"7", "2147483647", 2147483640, 2147483647, 0},
-      {"7", "2147483648", 0, INT32_MIN, 1},
-      {"7", "3000000000", 0, -1294967296, 1},
-      {"7", "4294967306", 10, 10, 1},
-      {"4294967306", "12abc", 20, 12, 0},
+      {"1", "25", 1, 30, 25, 0},
+      {"x", "10", 0, 10, 10, 0},
+      {"7", "1", 7, 10, 1, 0},
+      {"7", "0", 7, 0, 0, 0},
+      {"-1", "-5", 4294967295u, 0, -5, 0},
+      {" +3000000000", "", 3000000000u, 0, 0, 0},
+      {"7", "2147483647", 7, 2147483640, 2147483647, 0},
+      {"7", "2147483648", 7, 0, INT32_MIN, 1},
+      {"7", "3000000000", 7, 0, -1294967296, 1},
+      {"7", "4294967306", 7, 10, 10, 1},
+      {"4294967306", "12abc", 10, 20, 12, 0},
   };
   for (const auto& c : cases) {
     write_texts(c.seed, c.roll_count);
     const std::size_t seed = std::strlen(c.seed);
     const std::size_t count = std::strlen(c.roll_count);
+    EXPECT_EQ(dice_table_seed(seed, count), c.seed_read) << c.seed;
     EXPECT_EQ(dice_table_roll_count(seed, count), c.rounded_count) << c.roll_count;
     EXPECT_EQ(dice_table_count_read(seed, count), c.read) << c.roll_count;
     EXPECT_EQ(dice_table_count_wrapped(seed, count), c.wrapped) << c.roll_count;
   }
   for (const auto& lengths : kTooLong) {
+    EXPECT_EQ(dice_table_seed(lengths.seed, lengths.count), 0u) << lengths.seed;
     EXPECT_EQ(dice_table_roll_count(lengths.seed, lengths.count), 0) << lengths.seed;
     EXPECT_EQ(dice_table_count_read(lengths.seed, lengths.count), 0) << lengths.seed;
     EXPECT_EQ(dice_table_count_wrapped(lengths.seed, lengths.count), 0) << lengths.seed;
@@ -166,6 +170,7 @@ TEST(TableExport, GivesTheRoundedCountOfATable) {
   const std::string expected = reference_table(3, 20);
   ASSERT_EQ(open_table("3", "20"), expected.size());
   write_texts("9", "100");
+  EXPECT_EQ(dice_table_seed(1, 3), 9u);
   EXPECT_EQ(dice_table_roll_count(1, 3), 100);
   EXPECT_EQ(dice_table_count_read(1, 3), 100);
   EXPECT_EQ(dice_table_count_wrapped(1, 3), 0);

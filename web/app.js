@@ -114,12 +114,8 @@ async function showTable(seed, rolls, at = null) {
     }
     return false;
   }
-  const { size, text } = answer;
-  const [seedLine = '', rollsLine = ''] = text.split('\n', 2);
-  const seedValue = seedLine.split(' = ')[1] ?? '';
-  const rollValue = rollsLine.split(' = ')[1] ?? '';
-  const total = size === 0 ? 0 : Number(rollValue);
-  shown = { seed, rolls, size, text, name: `dice-${seedValue}-${rollValue}.txt` };
+  const { size, text, seedRead: seedValue, total } = answer;
+  shown = { seed, rolls, size, text, name: `dice-${seedValue}-${total}.txt` };
   preview.textContent = text;
   showRows(seed, rolls, total, at);
   tablePrint.show(seed, rolls, text, total / 10, view.first);
