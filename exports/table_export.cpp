@@ -5,9 +5,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "numbers/number_reader.h"
+#include "numbers/roll_index.h"
 #include "table/check_verdict.h"
 #include "table/csv_rows.h"
 #include "table/roll_bytes.h"
@@ -314,6 +316,34 @@ double dice_added_pairs_chi_square() {
 
 double dice_added_pairs_p_value() {
   return dice::chi_square_p_value(dice::pairs_chi_square(added_pairs));
+}
+
+// ---- A roll's index ----
+
+namespace {
+
+// The last roll's index read.
+dice::RollIndex roll_index;
+
+}  // namespace
+
+std::int32_t dice_roll_index_read(std::size_t length) {
+  if (length > sizeof buffer) {
+    roll_index = dice::RollIndex{};
+    roll_index.fault = dice::RollIndexFault::kNotDigits;
+  } else {
+    roll_index = dice::read_roll_index(std::string_view(buffer, length));
+  }
+  return static_cast<std::int32_t>(roll_index.fault);
+}
+
+double dice_roll_index_value() {
+  return static_cast<double>(roll_index.roll);
+}
+
+std::size_t dice_roll_index_digits() {
+  std::copy(roll_index.digits.begin(), roll_index.digits.end(), buffer);
+  return roll_index.digits.size();
 }
 
 // ---- Checking a table ----

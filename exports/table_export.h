@@ -166,6 +166,24 @@ double dice_added_pairs_chi_square();
 // That statistic's p-value, with 10 degrees of freedom.
 double dice_added_pairs_p_value();
 
+// ---- A roll's index (numbers/roll_index.h) ----
+// A roll's index read from text by the one rule that the page's "Go to roll" and address and the
+// Node package's `from` take: digits, alone or in groups of three with commas or single spaces
+// between, blanks around. The reading is kept until the next one, and opens or ends nothing else.
+
+// Reads the `length` bytes at the start of the buffer as a roll's index. Returns 0 where they
+// name a roll; else why not: 1 nothing but blanks, 2 a sign, 3 commas or spaces out of place, 4
+// anything else (also where `length` is larger than the buffer).
+std::int32_t dice_roll_index_read(std::size_t length);
+
+// The roll that dice_roll_index_read() read last, as a number: exact up to 2^53, and past every
+// table's end for any index above 2^32 - 1; 0 where it read none.
+double dice_roll_index_value();
+
+// Writes the digits of that roll into the buffer, without separators or leading zeros ("0" for
+// roll 0), and returns their count; 0 where it read none.
+std::size_t dice_roll_index_digits();
+
 // ---- Checking a table (table/table_check.h) ----
 // Whether a source's rolls are those its seed gives: the program's text (its header names the
 // seed and the count), the CSV, or rows alone with their labels (both with the seed given). The

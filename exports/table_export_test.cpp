@@ -177,6 +177,42 @@ TEST(TableExport, GivesTheRoundedCountOfATable) {
   EXPECT_EQ(pull_table(), expected);
 }
 
+// A roll's index, by the rule of numbers/roll_index.h: the reason for none by its number, the roll
+// as a number and its digits; a reading opens and ends nothing.
+TEST(TableExport, ReadsARollsIndex) {
+  const struct {
+    const char* text;
+    std::int32_t fault;
+    double roll;
+    const char* digits;
+  } cases[] = {
+      {" 2,000,000,000\n", 0, 2000000000, "2000000000"},
+      {"007", 0, 7, "7"},
+      {"0", 0, 0, "0"},
+      {"9 007 199 254 740 993", 0, 9007199254740992.0, "9007199254740993"},
+      {"99999999999999999999999", 0, 18446744073709551616.0, "99999999999999999999999"},
+      {" ", 1, 0, ""},
+      {"-5", 2, 0, ""},
+      {"1,0000", 3, 0, ""},
+      {"12abc", 4, 0, ""},
+  };
+  const std::string expected = reference_table(3, 20);
+  ASSERT_EQ(open_table("3", "20"), expected.size());
+  for (const auto& c : cases) {
+    write_texts(c.text, "");
+    EXPECT_EQ(dice_roll_index_read(std::strlen(c.text)), c.fault) << c.text;
+    EXPECT_EQ(dice_roll_index_value(), c.roll) << c.text;
+    EXPECT_EQ(std::string(dice_table_buffer(), dice_roll_index_digits()), c.digits) << c.text;
+  }
+  std::memset(dice_table_buffer(), '1', dice_table_buffer_size());
+  EXPECT_EQ(dice_roll_index_read(dice_table_buffer_size()), 0);
+  EXPECT_EQ(dice_roll_index_digits(), dice_table_buffer_size());
+  EXPECT_EQ(dice_roll_index_read(dice_table_buffer_size() + 1), 4);
+  EXPECT_EQ(dice_roll_index_value(), 0);
+  EXPECT_EQ(dice_roll_index_digits(), 0u);
+  EXPECT_EQ(pull_table(), expected);
+}
+
 // Rows from any roll on are the lines of the whole table there: where a row starts, inside a row,
 // at the last roll, across the step from four-digit labels to five, in the last row of a rounded
 // table, and far into a table (the jump ahead).

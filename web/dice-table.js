@@ -203,14 +203,38 @@ export async function fairWays() {
   return Array.from(new Int32Array(table.memory.buffer, table.dice_sum_fair_ways(), 11));
 }
 
+// Why a text names no roll, by the module's number for it (exports/table_export.h).
+const rollIndexFaults = [null, 'empty', 'sign', 'groups', 'notDigits'];
+
 // What a caller can check before it opens anything, with an instance kept for it: `capacity`, the
-// bytes that the seed's and the count's texts may take together, and `rollCount(seed, rolls)`, the
-// rounded number of rolls of that table (a RangeError where the texts do not fit).
+// bytes that the seed's and the count's texts may take together, `rollCount(seed, rolls)`, the
+// rounded number of rolls of that table (a RangeError where the texts do not fit), and
+// `readRollIndex(text)`, the roll's index that `text` names by the module's one rule for it
+// (numbers/roll_index.h): {roll, digits}, the roll as a number (exact up to 2^53, and past every
+// table's end above 2^32 - 1) and its digits (no separators or leading zeros), or {fault}, why it
+// names none: 'empty' (nothing but blanks), 'sign', 'groups' (commas or spaces out of place) or
+// 'notDigits' (anything else).
 export async function tableTexts() {
   const table = await newInstance();
+  const capacity = table.dice_table_buffer_size();
+  const buffer = () => new Uint8Array(table.memory.buffer, table.dice_table_buffer(), capacity);
+  const readRollIndex = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    if (bytes.length <= capacity) {
+      buffer().set(bytes);
+    }
+    const fault = rollIndexFaults[table.dice_roll_index_read(bytes.length)];
+    if (fault !== null) {
+      return { fault };
+    }
+    const roll = table.dice_roll_index_value();
+    const digits = new TextDecoder().decode(buffer().subarray(0, table.dice_roll_index_digits()));
+    return { roll, digits };
+  };
   return {
-    capacity: table.dice_table_buffer_size(),
+    capacity,
     rollCount: (seed, rolls) => table.dice_table_roll_count(...writeTexts(table, seed, rolls)),
+    readRollIndex,
   };
 }
 
