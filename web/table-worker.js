@@ -27,6 +27,9 @@
 //       counts (a counts job's `pairs`), in the program's code (dice-table.js's addParts), and
 //       answers {type: 'fit', id, rolls, pairs, sums, chiSquare, pValue, fairWays}, those of the
 //       parts added, with each sum's share for fair dice in 36ths (dice-table.js's fairWays).
+//   {type: 'roll-index', id, text}: reads `text` as a roll's index, by the module's rule for it
+//       (dice-table.js's readRollIndex); answers {type: 'roll-index', id, roll, digits}, the roll
+//       and its digits, or {type: 'roll-index', id, fault}, why it names none.
 //   {type: 'check', id, file, seed}: checks whether the file `file` (a File or Blob: the page makes
 //       one of pasted text) is a table its seed gives (dice-table.js's openCheck), reading it through
 //       File.stream() a chunk at a time, fed to the program's check as it comes, so that memory
@@ -50,7 +53,7 @@
 // version would send one) with an error ('TypeError') before anything is done: in particular, a
 // file is written only into the page's own folder (table-folder.js), under a plain file name.
 
-import { addParts, fairWays, openCheck, openCounts, openCsv, openTable } from './dice-table.js';
+import { addParts, fairWays, openCheck, openCounts, openCsv, openTable, tableTexts } from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -297,7 +300,24 @@ async function checkFile({ id, file, seed }) {
   postMessage({ type: 'check', id, status, verdict, read, size });
 }
 
-const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count, fit, check: checkFile };
+// The instance that reads roll indexes, made for the first.
+let texts = null;
+
+async function readRollIndex({ id, text }) {
+  texts ??= tableTexts();
+  postMessage({ type: 'roll-index', id, ...(await texts).readRollIndex(text) });
+}
+
+const jobs = {
+  preview,
+  file: writeFile,
+  csv: writeCsv,
+  rows,
+  counts: count,
+  fit,
+  'roll-index': readRollIndex,
+  check: checkFile,
+};
 
 // Each job's fields: what each must be, and how that is checked.
 const text = ['a text', (value) => typeof value === 'string'];
@@ -329,6 +349,7 @@ const fields = {
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
   counts: { id: jobId, seed: text, rolls: text, from: whole, to: whole },
+  'roll-index': { id: jobId, text },
   check: { id: jobId, file: ['a file', (value) => value instanceof Blob], seed: text },
   cancel: { id: jobId },
   fit: {
