@@ -6,10 +6,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "numbers/number_reader.h"
+#include "numbers/roll_index.h"
 #include "table/check_verdict.h"
 #include "table/csv_rows.h"
 #include "table/roll_bytes.h"
@@ -36,8 +38,9 @@ struct Slot {
   // The open check, or the sum of a check's parts (dice_check_parts_start()): one or the other.
   std::optional<dice::TableCheck> check;
   std::optional<dice::TableCheckResult> parts_sum;
-  // The pair counts that a caller adds up from the parts.
+  // The pair counts that a caller adds up from the parts, and one part's counts to add.
   std::uint32_t added_pairs[dice::kPairKinds] = {};
+  std::uint32_t part_pairs[dice::kPairKinds] = {};
   // Room for a part's record, written by the caller.
   std::vector<double> parts_room;
 };
@@ -124,6 +127,10 @@ std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_le
   return roll_count > 0 ? dice::rounded_roll_count(roll_count) : 0;
 }
 
+std::uint32_t dice_table_seed(std::size_t seed_length, std::size_t count_length) {
+  return texts_fit(seed_length, count_length) ? read_argument<std::uint32_t>(0, seed_length) : 0;
+}
+
 std::int32_t dice_table_count_read(std::size_t seed_length, std::size_t count_length) {
   return read_roll_count(seed_length, count_length);
 }
@@ -185,10 +192,42 @@ const std::uint32_t (&counted_pairs())[dice::kPairKinds] {
   return (counts ? *counts : none).pairs();
 }
 
+// The sums of the pairs counted `pairs`, as numbers, in `sums`.
+const double* sums_as_numbers(const std::uint32_t (&pairs)[dice::kPairKinds],
+                              double (&sums)[dice::kSumKinds]) {
+  std::uint64_t counted[dice::kSumKinds];
+  dice::sum_counts(pairs, counted);
+  std::copy(std::begin(counted), std::end(counted), std::begin(sums));
+  return sums;
+}
+
+// The fair shares in 36ths, as dice_sum_fair_ways() gives them.
+constexpr auto fair_ways = [] {
+  struct Ways {
+    std::int32_t of[dice::kSumKinds];
+  } ways{};
+  for (int sum = 0; sum < dice::kSumKinds; ++sum) {
+    ways.of[sum] = dice::fair_ways(sum);
+  }
+  return ways;
+}();
+
+// The sums as dice_counts_sums() and dice_added_pairs_sums() give them, until the next call.
+double counted_sums[dice::kSumKinds];
+double added_sums[dice::kSumKinds];
+
 }  // namespace
 
 const std::uint32_t* dice_counts_pairs() {
   return counted_pairs();
+}
+
+const double* dice_counts_sums() {
+  return sums_as_numbers(counted_pairs(), counted_sums);
+}
+
+const std::int32_t* dice_sum_fair_ways() {
+  return fair_ways.of;
 }
 
 double dice_counts_chi_square() {
@@ -261,12 +300,65 @@ std::uint32_t* dice_added_pairs() {
   return slot().added_pairs;
 }
 
+std::uint32_t* dice_part_pairs() {
+  return slot().part_pairs;
+}
+
+double dice_added_pairs_add() {
+  Slot& open = slot();
+  for (int pair = 0; pair < dice::kPairKinds; ++pair) {
+    const std::uint32_t room = UINT32_MAX - open.added_pairs[pair];
+    open.added_pairs[pair] += std::min(open.part_pairs[pair], room);
+  }
+  return dice_added_pairs_rolls();
+}
+
+double dice_added_pairs_rolls() {
+  double total = 0;
+  for (const std::uint32_t count : slot().added_pairs) {
+    total += count;
+  }
+  return total;
+}
+
+const double* dice_added_pairs_sums() {
+  return sums_as_numbers(slot().added_pairs, added_sums);
+}
+
 double dice_added_pairs_chi_square() {
   return dice::pairs_chi_square(slot().added_pairs);
 }
 
 double dice_added_pairs_p_value() {
   return dice::chi_square_p_value(dice::pairs_chi_square(slot().added_pairs));
+}
+
+// ---- A roll's index ----
+
+namespace {
+
+// The last roll's index read.
+dice::RollIndex roll_index;
+
+}  // namespace
+
+std::int32_t dice_roll_index_read(std::size_t length) {
+  if (length > sizeof buffer) {
+    roll_index = dice::RollIndex{};
+    roll_index.fault = dice::RollIndexFault::kNotDigits;
+  } else {
+    roll_index = dice::read_roll_index(std::string_view(buffer, length));
+  }
+  return static_cast<std::int32_t>(roll_index.fault);
+}
+
+double dice_roll_index_value() {
+  return static_cast<double>(roll_index.roll);
+}
+
+std::size_t dice_roll_index_digits() {
+  std::copy(roll_index.digits.begin(), roll_index.digits.end(), buffer);
+  return roll_index.digits.size();
 }
 
 // ---- Checking a table ----

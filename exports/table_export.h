@@ -49,6 +49,11 @@ std::size_t dice_table_pull();
 // what is open as it is.
 std::int32_t dice_table_roll_count(std::size_t seed_length, std::size_t count_length);
 
+// The seed of the table that dice_table_open() would open for the same texts, as its header names
+// it: the seed's text read as an unsigned 32-bit number (0 where the texts are too long). Opens
+// nothing, and leaves an open table or count as it is.
+std::uint32_t dice_table_seed(std::size_t seed_length, std::size_t count_length);
+
 // How the number of rolls in the texts reads, as dice_table_open() reads it, before it is rounded:
 // the signed 32-bit number read (0 where the text starts with no number, or the texts are too
 // long), and whether that number is the one the text's sign and digits name wrapped around 2^32,
@@ -79,6 +84,15 @@ std::int32_t dice_counts_step(std::int32_t max_rolls);
 // The 36 counts of the pairs of dice among the rolls counted so far: pair (a, b), faces 1 to 6, at
 // index (a - 1) * 6 + (b - 1). All 0 where no count is open.
 const std::uint32_t* dice_counts_pairs();
+
+// How often each sum of the two dice, 2 to 12 (sum s at index s - 2), came among the rolls counted
+// so far, as 11 numbers (doubles, exact for every count). All 0 where no count is open.
+const double* dice_counts_sums();
+
+// The share of each sum that fair dice give, in 36ths: how many of the 36 pairs make it, as 11
+// numbers by the sum's index as dice_counts_sums() has them (sum s: 6 - |s - 7|), the share each
+// statistic below measures the sums against.
+const std::int32_t* dice_sum_fair_ways();
 
 // Pearson's chi-square statistic of the sums 2 to 12 among the rolls counted so far, against fair
 // dice (sum s with the share (6 - |s - 7|) / 36); 0 where none is counted.
@@ -141,8 +155,22 @@ std::int32_t dice_counts_open_part(std::size_t seed_length, std::size_t count_le
                                    std::uint32_t first_roll, std::uint32_t end_roll);
 
 // Room for 36 pair counts from the caller (the parts' counts added, by the pairs' index as
-// dice_counts_pairs() gives them), which the two functions below read. All 0 at first.
+// dice_counts_pairs() gives them), which the functions below read. All 0 at first.
 std::uint32_t* dice_added_pairs();
+
+// Room for one part's 36 pair counts, as dice_counts_pairs() gives them in the part's instance,
+// which dice_added_pairs_add() adds to dice_added_pairs(). All 0 at first.
+std::uint32_t* dice_part_pairs();
+
+// Adds the counts in dice_part_pairs() to those of dice_added_pairs() (a count that would pass
+// 2^32 - 1, which no table's parts reach, stays there), and returns the rolls they now add up to.
+double dice_added_pairs_add();
+
+// The rolls that the counts of dice_added_pairs() add up to.
+double dice_added_pairs_rolls();
+
+// How often each sum came among the pairs of dice_added_pairs(), as dice_counts_sums() gives them.
+const double* dice_added_pairs_sums();
 
 // Pearson's chi-square statistic, against fair dice, of the sums of the pairs counted as
 // dice_added_pairs() holds them now; 0 where all are 0.
@@ -150,6 +178,24 @@ double dice_added_pairs_chi_square();
 
 // That statistic's p-value, with 10 degrees of freedom.
 double dice_added_pairs_p_value();
+
+// ---- A roll's index (numbers/roll_index.h) ----
+// A roll's index read from text by the one rule that the page's "Go to roll" and address and the
+// Node package's `from` take: digits, alone or in groups of three with commas or single spaces
+// between, blanks around. The reading is kept until the next one, and opens or ends nothing else.
+
+// Reads the `length` bytes at the start of the buffer as a roll's index. Returns 0 where they
+// name a roll; else why not: 1 nothing but blanks, 2 a sign, 3 commas or spaces out of place, 4
+// anything else (also where `length` is larger than the buffer).
+std::int32_t dice_roll_index_read(std::size_t length);
+
+// The roll that dice_roll_index_read() read last, as a number: exact up to 2^53, and past every
+// table's end for any index above 2^32 - 1; 0 where it read none.
+double dice_roll_index_value();
+
+// Writes the digits of that roll into the buffer, without separators or leading zeros ("0" for
+// roll 0), and returns their count; 0 where it read none.
+std::size_t dice_roll_index_digits();
 
 // ---- Checking a table (table/table_check.h) ----
 // Whether a source's rolls are those its seed gives: the program's text (its header names the

@@ -129,35 +129,39 @@ std::string rows_of(const std::string& text, std::int32_t first_row_start,
 }
 
 TEST(TableExport, GivesTheRoundedCountOfATable) {
-  // The count as read before rounding, and whether it wrapped around 2^32 on the way.
+  // The seed as the header names it, the count as read before rounding, and whether it wrapped
+  // around 2^32 on the way.
   const struct {
     const char* seed;
     const char* roll_count;
+    std::uint32_t seed_read;
     std::int32_t rounded_count;
     std::int32_t read;
     std::int32_t wrapped;
   } cases[] = {
-      {"1", "25", 30, 25, 0},
-      {"x", "10", 10, 10, 0},
-      {"7", "1", 10, 1, 0},
-      {"7", "0", 0, 0, 0},
-      {"7", "-5", 0, -5, 0},
-      {"7", "", 0, 0, 0},
-      {"7", "2147483647", 2147483640, 2147483647, 0},
-      {"7", "2147483648", 0, INT32_MIN, 1},
-      {"7", "3000000000", 0, -1294967296, 1},
-      {"7", "4294967306", 10, 10, 1},
-      {"4294967306", "12abc", 20, 12, 0},
+      {"1", "25", 1, 30, 25, 0},
+      {"x", "10", 0, 10, 10, 0},
+      {"7", "1", 7, 10, 1, 0},
+      {"7", "0", 7, 0, 0, 0},
+      {"-1", "-5", 4294967295u, 0, -5, 0},
+      {" +3000000000", "", 3000000000u, 0, 0, 0},
+      {"7", "2147483647", 7, 2147483640, 2147483647, 0},
+      {"7", "2147483648", 7, 0, INT32_MIN, 1},
+      {"7", "3000000000", 7, 0, -1294967296, 1},
+      {"7", "4294967306", 7, 10, 10, 1},
+      {"4294967306", "12abc", 10, 20, 12, 0},
   };
   for (const auto& c : cases) {
     write_texts(c.seed, c.roll_count);
     const std::size_t seed = std::strlen(c.seed);
     const std::size_t count = std::strlen(c.roll_count);
+    EXPECT_EQ(dice_table_seed(seed, count), c.seed_read) << c.seed;
     EXPECT_EQ(dice_table_roll_count(seed, count), c.rounded_count) << c.roll_count;
     EXPECT_EQ(dice_table_count_read(seed, count), c.read) << c.roll_count;
     EXPECT_EQ(dice_table_count_wrapped(seed, count), c.wrapped) << c.roll_count;
   }
   for (const auto& lengths : kTooLong) {
+    EXPECT_EQ(dice_table_seed(lengths.seed, lengths.count), 0u) << lengths.seed;
     EXPECT_EQ(dice_table_roll_count(lengths.seed, lengths.count), 0) << lengths.seed;
     EXPECT_EQ(dice_table_count_read(lengths.seed, lengths.count), 0) << lengths.seed;
     EXPECT_EQ(dice_table_count_wrapped(lengths.seed, lengths.count), 0) << lengths.seed;
@@ -166,9 +170,46 @@ TEST(TableExport, GivesTheRoundedCountOfATable) {
   const std::string expected = reference_table(3, 20);
   ASSERT_EQ(open_table("3", "20"), expected.size());
   write_texts("9", "100");
+  EXPECT_EQ(dice_table_seed(1, 3), 9u);
   EXPECT_EQ(dice_table_roll_count(1, 3), 100);
   EXPECT_EQ(dice_table_count_read(1, 3), 100);
   EXPECT_EQ(dice_table_count_wrapped(1, 3), 0);
+  EXPECT_EQ(pull_table(), expected);
+}
+
+// A roll's index, by the rule of numbers/roll_index.h: the reason for none by its number, the roll
+// as a number and its digits; a reading opens and ends nothing.
+TEST(TableExport, ReadsARollsIndex) {
+  const struct {
+    const char* text;
+    std::int32_t fault;
+    double roll;
+    const char* digits;
+  } cases[] = {
+      {" 2,000,000,000\n", 0, 2000000000, "2000000000"},
+      {"007", 0, 7, "7"},
+      {"0", 0, 0, "0"},
+      {"9 007 199 254 740 993", 0, 9007199254740992.0, "9007199254740993"},
+      {"99999999999999999999999", 0, 18446744073709551616.0, "99999999999999999999999"},
+      {" ", 1, 0, ""},
+      {"-5", 2, 0, ""},
+      {"1,0000", 3, 0, ""},
+      {"12abc", 4, 0, ""},
+  };
+  const std::string expected = reference_table(3, 20);
+  ASSERT_EQ(open_table("3", "20"), expected.size());
+  for (const auto& c : cases) {
+    write_texts(c.text, "");
+    EXPECT_EQ(dice_roll_index_read(std::strlen(c.text)), c.fault) << c.text;
+    EXPECT_EQ(dice_roll_index_value(), c.roll) << c.text;
+    EXPECT_EQ(std::string(dice_table_buffer(), dice_roll_index_digits()), c.digits) << c.text;
+  }
+  std::memset(dice_table_buffer(), '1', dice_table_buffer_size());
+  EXPECT_EQ(dice_roll_index_read(dice_table_buffer_size()), 0);
+  EXPECT_EQ(dice_roll_index_digits(), dice_table_buffer_size());
+  EXPECT_EQ(dice_roll_index_read(dice_table_buffer_size() + 1), 4);
+  EXPECT_EQ(dice_roll_index_value(), 0);
+  EXPECT_EQ(dice_roll_index_digits(), 0u);
   EXPECT_EQ(pull_table(), expected);
 }
 
@@ -256,13 +297,17 @@ TEST(TableExport, CountsTheRollsOfATableInSteps) {
   double statistic = 0;
   for (int sum = 2; sum <= 12; ++sum) {
     double observed = 0;
+    int ways = 0;
     for (int first = 1; first <= 6; ++first) {
       const int second = sum - first;
       if (second >= 1 && second <= 6) {
         observed += expected[(first - 1) * 6 + second - 1];
+        ++ways;
       }
     }
-    const double fair = 54330.0 * (6 - std::abs(sum - 7)) / 36;
+    EXPECT_EQ(dice_counts_sums()[sum - 2], observed) << "sum " << sum;
+    EXPECT_EQ(dice_sum_fair_ways()[sum - 2], ways) << "sum " << sum;
+    const double fair = 54330.0 * ways / 36;
     statistic += (observed - fair) * (observed - fair) / fair;
   }
   EXPECT_NEAR(dice_counts_chi_square(), statistic, 1e-9);
@@ -280,34 +325,48 @@ TEST(TableExport, CountsATableInPartsWhoseAddedCountsGiveItsFit) {
        dash = text.find('-', dash + 1)) {
     ++expected[(text[dash - 1] - '1') * 6 + (text[dash + 1] - '1')];
   }
-  std::uint32_t added[dice::kPairKinds] = {};
-  // Parts cut inside a row and a block, one empty, one past the end.
+  // Parts cut inside a row and a block, one empty, one past the end, each added by the module.
   const std::uint32_t cuts[] = {0, 7, 7, 20003, 54329, 4294967295u};
+  std::fill_n(dice_added_pairs(), dice::kPairKinds, 0u);
   std::int32_t counted = 0;
   for (std::size_t cut = 0; cut + 1 < std::size(cuts); ++cut) {
     write_texts("4", "54321");
     const std::int32_t rolls = dice_counts_open_part(1, 5, cuts[cut], cuts[cut + 1]);
     EXPECT_EQ(rolls, static_cast<std::int32_t>(std::min(cuts[cut + 1], 54330u) - cuts[cut]));
     EXPECT_EQ(dice_counts_step(2147483647), rolls);
-    for (int pair = 0; pair < dice::kPairKinds; ++pair) {
-      added[pair] += dice_counts_pairs()[pair];
-    }
+    std::copy_n(dice_counts_pairs(), dice::kPairKinds, dice_part_pairs());
     counted += rolls;
+    EXPECT_EQ(dice_added_pairs_add(), counted) << "after the part from " << cuts[cut];
   }
   EXPECT_EQ(counted, 54330);
+  EXPECT_EQ(dice_added_pairs_rolls(), 54330);
   for (int pair = 0; pair < dice::kPairKinds; ++pair) {
-    EXPECT_EQ(added[pair], expected[pair]) << pair;
+    EXPECT_EQ(dice_added_pairs()[pair], expected[pair]) << pair;
   }
   write_texts("4", "54321");
   ASSERT_EQ(dice_counts_open(1, 5), 54330);
   dice_counts_step(54330);
-  std::copy(std::begin(added), std::end(added), dice_added_pairs());
+  for (int sum = 0; sum < dice::kSumKinds; ++sum) {
+    EXPECT_EQ(dice_added_pairs_sums()[sum], dice_counts_sums()[sum]) << "sum " << sum + 2;
+  }
   EXPECT_DOUBLE_EQ(dice_added_pairs_chi_square(), dice_counts_chi_square());
   EXPECT_DOUBLE_EQ(dice_added_pairs_p_value(), dice_counts_p_value());
   EXPECT_GT(dice_added_pairs_chi_square(), 0.0);
   std::fill_n(dice_added_pairs(), dice::kPairKinds, 0u);
   EXPECT_EQ(dice_added_pairs_chi_square(), 0.0);
   EXPECT_EQ(dice_added_pairs_p_value(), 1.0);
+  EXPECT_EQ(dice_added_pairs_rolls(), 0);
+  EXPECT_EQ(dice_added_pairs_sums()[5], 0);
+  // A count that would pass 2^32 - 1 stays there, and the others add as they are.
+  dice_added_pairs()[0] = UINT32_MAX - 1;
+  dice_added_pairs()[1] = 5;
+  std::fill_n(dice_part_pairs(), dice::kPairKinds, 2u);
+  EXPECT_EQ(dice_added_pairs_add(), UINT32_MAX + 7.0 + 2.0 * 34);
+  EXPECT_EQ(dice_added_pairs()[0], UINT32_MAX);
+  EXPECT_EQ(dice_added_pairs()[1], 7u);
+  EXPECT_EQ(dice_added_pairs_sums()[0], UINT32_MAX);
+  std::fill_n(dice_added_pairs(), dice::kPairKinds, 0u);
+  std::fill_n(dice_part_pairs(), dice::kPairKinds, 0u);
   // No part: nothing to count, no count open.
   write_texts("4", "54321");
   EXPECT_EQ(dice_counts_open_part(1, 5, 54330, 60000), 0);

@@ -12,9 +12,9 @@ import type { URL } from 'node:url';
 export type TableArgument = string | number | bigint;
 
 /**
- * A roll of a table, 0 up to its number of rolls less 1: a safe integer, a bigint, or text of
- * decimal digits alone (no sign), with the white space that the program skips, " \t\n\v\f\r",
- * allowed around them.
+ * A roll of a table, 0 up to its number of rolls less 1: a safe integer, a bigint, or its text,
+ * read as the page reads a roll's index: decimal digits, alone or in groups of three between
+ * commas or single spaces, with blanks around them (docs/web-page.md, "A roll's index").
  */
 export type RollIndex = number | bigint | string;
 

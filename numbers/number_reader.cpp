@@ -5,11 +5,6 @@
 namespace dice {
 namespace {
 
-// The classic white-space set, spelled out so that no locale can change it.
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
 }
@@ -31,7 +26,7 @@ bool read_number_bits(std::istream& in, std::uint32_t& bits, std::uint64_t* magn
     return false;
   }
   int c = source->sgetc();
-  while (is_space(c)) {
+  while (is_blank(c)) {
     c = source->snextc();
   }
   bool negative = false;
@@ -70,6 +65,10 @@ std::int32_t signed_bits(std::uint32_t bits) {
 }
 
 }  // namespace
+
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 bool read_unsigned(std::istream& in, std::uint32_t& value) {
   return read_number_bits(in, value);

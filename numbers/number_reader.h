@@ -16,6 +16,10 @@
 
 namespace dice {
 
+// Whether `c` is white space as the rule skips it: space, tab, line feed, carriage return, vertical
+// tab and form feed (the classic set, spelled out so that no locale can change it).
+bool is_blank(int c);
+
 // Reads a number from `in` into `value` as an unsigned 32-bit word (so "-1" gives 4294967295).
 // Returns whether a number was found; `value` is unchanged when not.
 bool read_unsigned(std::istream& in, std::uint32_t& value);

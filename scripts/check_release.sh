@@ -187,7 +187,7 @@ held=$(cd "$page" && find . -type f ! -path ./sw.js ! -path ./LICENSE -printf '%
 for file in index.html sw.js LICENSE "$page_version/app.js"; do
   [ -f "$page/$file" ] || fail "dice-$version-web.zip lacks $file"
 done
-for file in dice_table.wasm dice-table.js wasi-imports.js; do
+for file in dice_table.wasm dice-table.js table-parts.js wasi-imports.js; do
   cmp -s "$page/$page_version/$file" "$work/node/package/lib/$file" ||
     fail "the page holds another $file than the Node package"
 done

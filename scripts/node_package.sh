@@ -2,9 +2,9 @@
 # Makes the Node package, dice-table-VERSION-node.tgz (the package's name, dice-table, as npm
 # knows it), into FOLDER from a WebAssembly build of dice (BUILD, configured with
 # cmake/wasm32-wasi.cmake and built): node/ (the command, the library, its declarations and
-# package.json), the table's module that the web page uses too (web/dice-table.js, with
-# web/wasi-imports.js), copied into lib/ beside the build's dice_table.wasm, the build's dice.wasm,
-# the license and the package's README.
+# package.json), the table's modules that the web page uses too (web/dice-table.js, with
+# web/wasi-imports.js, and web/table-parts.js, which cuts a table into parts), copied into lib/
+# beside the build's dice_table.wasm, the build's dice.wasm, the license and the package's README.
 # The package is reproducible: npm dates every file in it alike, and the modes are set here. Also
 # leaves the package's folder, with its tests, as BUILD/node-package, for the tests to run in.
 #
@@ -27,7 +27,7 @@ rm -rf "$stage"
 mkdir -p "$stage" "$folder"
 cp -R node/package.json node/README.md node/index.d.ts node/bin node/lib node/test "$stage"/
 cp LICENSE "$build/dice.wasm" "$stage"/
-cp web/dice-table.js web/wasi-imports.js "$build/dice_table.wasm" "$stage/lib"/
+cp web/dice-table.js web/table-parts.js web/wasi-imports.js "$build/dice_table.wasm" "$stage/lib"/
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
 chmod 755 "$stage/bin/dice.js" "$stage/bin/dice-check.js"

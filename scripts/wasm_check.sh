@@ -50,20 +50,22 @@ if [ -n "$leaked" ]; then
   exit 1
 fi
 echo "ok   built build-wasi/dice.wasm and dice_table.wasm, with the WASI sysroot's headers alone"
-# Every function that exports/table_export.h declares is exported by dice_table.wasm: each is
-# listed for the linker by hand (CMakeLists.txt), and one left out would be missing only there.
+# dice_table.wasm exports every function that exports/table_export.h declares, and no other of
+# its own: CMakeLists.txt reads the list from the header's declarations, and a function declared
+# on a line it does not read would be missing only here.
 # shellcheck disable=SC2016 # JavaScript, with its own template strings
 node -e '
   const fs = require("fs");
   const module = new WebAssembly.Module(fs.readFileSync("build-wasi/dice_table.wasm"));
-  const exported = new Set(WebAssembly.Module.exports(module).map((entry) => entry.name));
-  const declared = [...fs.readFileSync("exports/table_export.h", "utf8").matchAll(/\b(dice_\w+)\(/g)];
-  const missing = [...new Set(declared.map((match) => match[1]))].filter((name) => !exported.has(name));
-  if (missing.length > 0) {
-    console.error(`dice_table.wasm does not export: ${missing.join(", ")}`);
+  const exported = WebAssembly.Module.exports(module).map((entry) => entry.name).filter((name) => name.startsWith("dice_"));
+  const declared = new Set([...fs.readFileSync("exports/table_export.h", "utf8").matchAll(/\b(dice_\w+)\(/g)].map((match) => match[1]));
+  const missing = [...declared].filter((name) => !exported.includes(name));
+  const extra = exported.filter((name) => !declared.has(name));
+  if (missing.length > 0 || extra.length > 0) {
+    console.error(`dice_table.wasm does not export: ${missing.join(", ") || "-"}; exports undeclared: ${extra.join(", ") || "-"}`);
     process.exit(1);
   }
-  console.log(`ok   dice_table.wasm exports all ${new Set(declared.map((match) => match[1])).size} functions of exports/table_export.h`);
+  console.log(`ok   dice_table.wasm exports the ${declared.size} functions of exports/table_export.h, and no other`);
 '
 
 # The unit tests, under Node, on the path for WebAssembly's vectors and the portable one, but the

@@ -73,9 +73,7 @@ double pairs_chi_square(const std::uint32_t (&pairs)[kPairKinds]) {
   }
   double statistic = 0;
   for (int sum = 0; sum < kSumKinds; ++sum) {
-    // Sum index 5 (a sum of 7) has six pairs of the 36; each step away one fewer.
-    const double share = (6 - std::abs(sum - 5)) / 36.0;
-    const double expected = share * static_cast<double>(rolls);
+    const double expected = fair_ways(sum) / 36.0 * static_cast<double>(rolls);
     const double difference = static_cast<double>(sums[sum]) - expected;
     statistic += difference * difference / expected;
   }

@@ -66,9 +66,15 @@ class RollCounts {
 // index.
 void sum_counts(const std::uint32_t (&pairs)[kPairKinds], std::uint64_t (&sums)[kSumKinds]);
 
+// How many of the 36 pairs of fair dice give the sum of index `sum` (0 to 10): sum s has the share
+// (6 - |s - 7|) / 36, the share each sum is measured against.
+constexpr int fair_ways(int sum) {
+  return sum < 5 ? sum + 1 : 11 - sum;
+}
+
 // Pearson's chi-square statistic of the sums of the pairs counted `pairs` (by the pair's index:
-// a count's, or the added counts of a table's parts) against fair dice, which give sum s with the
-// share (6 - |s - 7|) / 36; 0 where all are 0.
+// a count's, or the added counts of a table's parts) against fair dice (fair_ways()); 0 where all
+// are 0.
 double pairs_chi_square(const std::uint32_t (&pairs)[kPairKinds]);
 
 // The probability that a chi-square statistic with 10 degrees of freedom (the sums' 11 kinds, less

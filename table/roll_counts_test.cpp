@@ -163,6 +163,19 @@ TEST(RollCounts, SumTheCountsOfThePairs) {
   EXPECT_EQ(total, 36u * 37 / 2);
 }
 
+// Each sum's share for fair dice: the pairs of faces that give it, found by listing the 36.
+TEST(RollCounts, GiveEachSumThePairsOfFairDiceThatMakeIt) {
+  int ways[kSumKinds] = {};
+  for (int first = 1; first <= 6; ++first) {
+    for (int second = 1; second <= 6; ++second) {
+      ++ways[first + second - 2];
+    }
+  }
+  for (int sum = 0; sum < kSumKinds; ++sum) {
+    EXPECT_EQ(fair_ways(sum), ways[sum]) << "sum " << sum + 2;
+  }
+}
+
 TEST(RollCounts, MeasureTheSumsAgainstFairDice) {
   std::uint32_t pairs[kPairKinds] = {};
   EXPECT_EQ(pairs_chi_square(pairs), 0.0);  // nothing counted

@@ -12,7 +12,7 @@ import { createCountsPanel } from './counts-panel.js';
 import { createDownloadJob } from './download-job.js';
 import { createGoToRoll } from './go-to-roll.js';
 import { startTableWorker } from './page-version.js';
-import { createTableAddress, readAddress } from './table-address.js';
+import { createTableAddress, readAddress, rollIndexReading } from './table-address.js';
 import { createTablePrint, printLimit } from './table-print.js';
 import { createTableView } from './table-view.js';
 
@@ -32,6 +32,7 @@ const numberFormat = new Intl.NumberFormat('en');
 let previewWorker = null;
 let previewId = 0;
 let pendingPreview = null; // {id, resolve, reject}
+const pendingReads = new Map(); // the roll indexes being read: id -> {resolve, reject}
 let shown = null; // the table shown: {seed, rolls, size, name, text}
 
 // The address and the "Link to this table" (table-address.js), which follow the table shown.
@@ -41,6 +42,16 @@ const address = createTableAddress();
 function startPreviewWorker() {
   previewWorker = startTableWorker();
   previewWorker.onmessage = ({ data }) => {
+    const read = pendingReads.get(data.id);
+    if (read) {
+      pendingReads.delete(data.id);
+      if (data.type === 'error') {
+        read.reject(new Error(data.message));
+      } else {
+        read.resolve(data);
+      }
+      return;
+    }
     if (!pendingPreview || data.id !== pendingPreview.id) {
       return; // an answer to a request that a later one replaced
     }
@@ -56,13 +67,31 @@ function startPreviewWorker() {
     event.preventDefault();
     previewWorker.terminate();
     previewWorker = null;
+    const stopped = new Error(`the table's program stopped: ${event.message || 'it could not be started'}.`);
     if (pendingPreview) {
-      pendingPreview.reject(new Error(`the table's program stopped: ${event.message || 'it could not be started'}.`));
+      pendingPreview.reject(stopped);
       pendingPreview = null;
     }
+    for (const read of pendingReads.values()) {
+      read.reject(stopped);
+    }
+    pendingReads.clear();
   };
 }
 startPreviewWorker();
+
+// The preview worker's reading of `text` as a roll's index (table-worker.js's roll-index job): a
+// promise of {roll, digits} or {fault}.
+function readRoll(text) {
+  if (!previewWorker) {
+    startPreviewWorker();
+  }
+  const id = ++previewId;
+  return new Promise((resolve, reject) => {
+    pendingReads.set(id, { resolve, reject });
+    previewWorker.postMessage({ type: 'roll-index', id, text });
+  });
+}
 
 function requestPreview(seed, rolls) {
   if (pendingPreview) {
@@ -114,12 +143,8 @@ async function showTable(seed, rolls, at = null) {
     }
     return false;
   }
-  const { size, text } = answer;
-  const [seedLine = '', rollsLine = ''] = text.split('\n', 2);
-  const seedValue = seedLine.split(' = ')[1] ?? '';
-  const rollValue = rollsLine.split(' = ')[1] ?? '';
-  const total = size === 0 ? 0 : Number(rollValue);
-  shown = { seed, rolls, size, text, name: `dice-${seedValue}-${rollValue}.txt` };
+  const { size, text, seedRead: seedValue, total } = answer;
+  shown = { seed, rolls, size, text, name: `dice-${seedValue}-${total}.txt` };
   preview.textContent = text;
   showRows(seed, rolls, total, at);
   tablePrint.show(seed, rolls, text, total / 10, view.first);
@@ -249,6 +274,7 @@ const goTo = createGoToRoll({
   field: gotoField,
   message: $('goto-error'),
   view,
+  readRoll,
   onGo: (roll) => {
     askedRoll = roll;
     address.follow(viewed.seed, viewed.rolls, roll, true);
@@ -301,14 +327,22 @@ if (opened.seed !== null) {
   seedField.value = opened.seed;
   rollsField.value = opened.rolls;
 }
-showTable(seedField.value, rollsField.value, opened.at).then((done) => {
-  if (opened.refused === null) {
+// The address's `at`, read as "Go to roll" reads a roll: the roll to open at, or why it names none.
+let at = null;
+let refused = null;
+if (opened.at !== null) {
+  const read = await readRoll(opened.at).then(rollIndexReading, () => ({}));
+  at = read.roll === undefined ? null : Number(read.roll);
+  refused = read.error === undefined ? null : { text: opened.at, error: read.error };
+}
+showTable(seedField.value, rollsField.value, at).then((done) => {
+  if (refused === null) {
     return;
   }
   // An `at` that names no roll: the rows are shown from the start, the field says why, and the
   // address loses it, so that it is not kept, or shared, for a place it does not give.
   address.write(seedField.value, rollsField.value);
   if (done && shown?.size > 0) {
-    goTo.refuseAddress(opened.refused.text, opened.refused.error);
+    goTo.refuseAddress(refused.text, refused.error);
   }
 });

@@ -2,8 +2,8 @@
 // in workers of its own (table-worker.js), as many as the browser reports processors (at least
 // two, at most `maxCountWorkers`), each a part of the table from the generator jumped ahead to it
 // (a part whose worker could not count it, as where the browser could not make one more instance
-// of the table's module, is counted by another once that one is done); adds the parts' counts,
-// has a worker give their chi-square and p-value, and shows the result through sum-chart.js, with
+// of the table's module, is counted by another once that one is done); has a worker add the parts'
+// counts and give their sums, chi-square and p-value and each sum's fair share, and shows the result through sum-chart.js, with
 // progress (the parts' counted rolls added) and a Cancel button that stops every worker. One count
 // at a time: another table, or none, stops the one running. A count cancelled (or failed) offers
 // "Count again", which takes the focus from Cancel, and gives it back to Cancel when pressed; a
@@ -12,13 +12,9 @@
 
 import { startTableWorker, stopTableWorker } from './page-version.js';
 import { showCounts } from './sum-chart.js';
+import { splitTable } from './table-parts.js';
 
 const numberFormat = new Intl.NumberFormat('en');
-
-// The parts' 36 pair counts each, added.
-function addedPairs(partPairs) {
-  return partPairs.reduce((sum, pairs) => sum.map((count, i) => count + pairs[i]));
-}
 
 // The most workers a count starts. Each holds an instance of the table's module (a reserve of
 // address space that the browser limits: 128 at once failed in Chromium), and more stop paying
@@ -77,12 +73,10 @@ export function createCountsPanel() {
     if (total === 0) {
       return;
     }
-    // Parts of about equal size, each of one roll at least: part i from roll starts[i] up to
-    // starts[i + 1].
-    const parts = Math.min(Math.max(2, navigator.hardwareConcurrency || 0), maxCountWorkers, total);
-    const starts = Array.from({ length: parts + 1 }, (_, part) => Math.floor((part * total) / parts));
+    const bounds = splitTable(total, Math.min(Math.max(2, navigator.hardwareConcurrency || 0), maxCountWorkers));
+    const parts = bounds.length;
     const id = ++countId;
-    const workers = starts.slice(1).map(() => startTableWorker());
+    const workers = bounds.map(() => startTableWorker());
     const counted = new Array(parts).fill(0);
     const partPairs = new Array(parts).fill(null);
     const waiting = []; // the parts given back by a worker that could not count them
@@ -100,7 +94,7 @@ export function createCountsPanel() {
     };
     const give = (worker, part) => {
       worker.part = part;
-      worker.postMessage({ type: 'counts', id, seed, rolls, from: starts[part], to: starts[part + 1] });
+      worker.postMessage({ type: 'counts', id, seed, rolls, ...bounds[part] });
     };
     // A worker that failed other than by refusing its job (as where it could not make an instance
     // of the module) is ended, and its part given to another; the count fails only where no
@@ -134,21 +128,17 @@ export function createCountsPanel() {
           partPairs[worker.part] = data.pairs;
           showProgress();
           if (partPairs.every((pairs) => pairs !== null)) {
-            worker.postMessage({ type: 'fit', id, pairs: addedPairs(partPairs) });
+            worker.postMessage({ type: 'fit', id, parts: partPairs });
           } else if (waiting.length > 0) {
             give(worker, waiting.shift());
           } else {
             idle.push(worker);
           }
         } else if (data.type === 'fit') {
-          const pairs = addedPairs(partPairs);
-          const sums = new Array(11).fill(0);
-          pairs.forEach((count, i) => (sums[Math.floor(i / 6) + (i % 6)] += count));
-          const rolls = counted.reduce((a, b) => a + b, 0);
           const refocus = focusInProgress();
           stop();
-          status.textContent = `All ${numberFormat.format(rolls)} rolls counted.`;
-          showCounts(result, { rolls, pairs, sums, chiSquare: data.chiSquare, pValue: data.pValue });
+          status.textContent = `All ${numberFormat.format(data.rolls)} rolls counted.`;
+          showCounts(result, data);
           if (refocus) {
             // Cancel is gone with the progress: the focus goes to the line that says the count is
             // done, before its chart and tables, rather than to the page's start.

@@ -69,8 +69,8 @@ function rollIndex(value, name) {
 }
 
 // Opens the table for the texts `seed` and `rolls` in an instance of its own. Returns its size in
-// bytes (0 where the count is 0 or less: the program prints nothing), `rolls`, its rounded number
-// of rolls (0 for none), and `pull()`, which writes the next part into the module's buffer and
+// bytes (0 where the count is 0 or less: the program prints nothing), `seedRead`, its seed as its
+// header names it, `rolls`, its rounded number of rolls (0 for none), and `pull()`, which writes the next part into the module's buffer and
 // returns it as a view of that buffer (valid until the next call), or null at the end; and how
 // the count's text reads before rounding: `countRead`, the signed 32-bit number read (0 where no
 // number starts it), and `countWrapped`, whether that is the text's number wrapped around 2^32
@@ -99,6 +99,7 @@ export async function openTable(seed, rolls, options = {}) {
   };
   return {
     size: Number(size),
+    seedRead: table.dice_table_seed(...lengths) >>> 0,
     rolls: rollCount,
     countRead: table.dice_table_count_read(...lengths),
     countWrapped: table.dice_table_count_wrapped(...lengths) !== 0,
@@ -132,20 +133,13 @@ export async function openCounts(seed, rolls, options = {}) {
     }
     return table.dice_counts_step(Math.min(maxRolls, 2 ** 31 - 1));
   };
-  const counts = () => {
-    const pairs = Array.from(new Uint32Array(table.memory.buffer, table.dice_counts_pairs(), 36));
-    const sums = new Array(11).fill(0);
-    pairs.forEach((count, index) => {
-      sums[Math.floor(index / 6) + (index % 6)] += count;
-    });
-    return {
-      rolls: pairs.reduce((sum, count) => sum + count, 0),
-      pairs,
-      sums,
-      chiSquare: table.dice_counts_chi_square(),
-      pValue: table.dice_counts_p_value(),
-    };
-  };
+  const counts = () => ({
+    rolls: table.dice_counts_step(0),
+    pairs: Array.from(new Uint32Array(table.memory.buffer, table.dice_counts_pairs(), 36)),
+    sums: Array.from(new Float64Array(table.memory.buffer, table.dice_counts_sums(), 11)),
+    chiSquare: table.dice_counts_chi_square(),
+    pValue: table.dice_counts_p_value(),
+  });
   return { rolls: rollCount, step, counts };
 }
 
@@ -169,32 +163,78 @@ export async function openRolls(seed, rolls, options = {}) {
   return { rolls: rollCount, count, pull };
 }
 
-// Pearson's chi-square of the sums against fair dice, and its p-value (10 degrees of freedom), of the
-// 36 pair counts `pairs` (index (first die - 1) * 6 + (second die - 1)), such as the added counts
-// of a table's parts: {chiSquare, pValue}. Each count is a whole number below 2^32 (a RangeError
-// otherwise), as every count of a table is.
-export async function pairsFit(pairs) {
-  if (!Array.isArray(pairs) || pairs.length !== 36) {
-    throw new RangeError('pairs must be an array of 36 counts');
+// The counts of a table's parts, each counted apart (openCounts with `from` and `to`), added up by
+// the module: `parts` is an array of each part's 36 pair counts (counts().pairs), each a whole
+// number below 2^32 (a RangeError otherwise), as every count of a table is. Returns what
+// openCounts().counts() gives for the whole: {rolls, pairs, sums, chiSquare, pValue}.
+export async function addParts(parts) {
+  if (!Array.isArray(parts)) {
+    throw new RangeError("parts must be an array of the parts' pair counts");
   }
-  for (const count of pairs) {
-    if (!Number.isInteger(count) || count < 0 || count > uint32Max) {
-      throw new RangeError(`a pair's count must be a whole number from 0 to ${uint32Max}, not ${String(count)}`);
+  for (const pairs of parts) {
+    if (!Array.isArray(pairs) || pairs.length !== 36) {
+      throw new RangeError("each part's pairs must be an array of 36 counts");
+    }
+    for (const count of pairs) {
+      if (!Number.isInteger(count) || count < 0 || count > uint32Max) {
+        throw new RangeError(`a pair's count must be a whole number from 0 to ${uint32Max}, not ${String(count)}`);
+      }
     }
   }
   const table = await newInstance();
-  new Uint32Array(table.memory.buffer, table.dice_added_pairs(), 36).set(pairs);
-  return { chiSquare: table.dice_added_pairs_chi_square(), pValue: table.dice_added_pairs_p_value() };
+  let rolls = 0;
+  for (const pairs of parts) {
+    new Uint32Array(table.memory.buffer, table.dice_part_pairs(), 36).set(pairs);
+    rolls = table.dice_added_pairs_add();
+  }
+  return {
+    rolls,
+    pairs: Array.from(new Uint32Array(table.memory.buffer, table.dice_added_pairs(), 36)),
+    sums: Array.from(new Float64Array(table.memory.buffer, table.dice_added_pairs_sums(), 11)),
+    chiSquare: table.dice_added_pairs_chi_square(),
+    pValue: table.dice_added_pairs_p_value(),
+  };
 }
 
+// Each sum's share for fair dice, which the statistics measure the sums against: for the sums 2
+// to 12 in turn, how many of the 36 pairs of dice make it.
+export async function fairWays() {
+  const table = await newInstance();
+  return Array.from(new Int32Array(table.memory.buffer, table.dice_sum_fair_ways(), 11));
+}
+
+// Why a text names no roll, by the module's number for it (exports/table_export.h).
+const rollIndexFaults = [null, 'empty', 'sign', 'groups', 'notDigits'];
+
 // What a caller can check before it opens anything, with an instance kept for it: `capacity`, the
-// bytes that the seed's and the count's texts may take together, and `rollCount(seed, rolls)`, the
-// rounded number of rolls of that table (a RangeError where the texts do not fit).
+// bytes that the seed's and the count's texts may take together, `rollCount(seed, rolls)`, the
+// rounded number of rolls of that table (a RangeError where the texts do not fit), and
+// `readRollIndex(text)`, the roll's index that `text` names by the module's one rule for it
+// (numbers/roll_index.h): {roll, digits}, the roll as a number (exact up to 2^53, and past every
+// table's end above 2^32 - 1) and its digits (no separators or leading zeros), or {fault}, why it
+// names none: 'empty' (nothing but blanks), 'sign', 'groups' (commas or spaces out of place) or
+// 'notDigits' (anything else).
 export async function tableTexts() {
   const table = await newInstance();
+  const capacity = table.dice_table_buffer_size();
+  const buffer = () => new Uint8Array(table.memory.buffer, table.dice_table_buffer(), capacity);
+  const readRollIndex = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    if (bytes.length <= capacity) {
+      buffer().set(bytes);
+    }
+    const fault = rollIndexFaults[table.dice_roll_index_read(bytes.length)];
+    if (fault !== null) {
+      return { fault };
+    }
+    const roll = table.dice_roll_index_value();
+    const digits = new TextDecoder().decode(buffer().subarray(0, table.dice_roll_index_digits()));
+    return { roll, digits };
+  };
   return {
-    capacity: table.dice_table_buffer_size(),
+    capacity,
     rollCount: (seed, rolls) => table.dice_table_roll_count(...writeTexts(table, seed, rolls)),
+    readRollIndex,
   };
 }
 

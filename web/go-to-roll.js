@@ -1,10 +1,10 @@
-// The "Go to roll" field (#goto-form): reads a roll's index by the rule of table-address.js (the
-// one the address's `at` follows), moves the view to the row that holds it and brings that row on
+// The "Go to roll" field (#goto-form): has a roll's index read by the module's rule, in the
+// page's worker (table-address.js says what the reading means, as for the address's `at`), moves the view to the row that holds it and brings that row on
 // the screen. A text that names no roll marks the field invalid, with the reason right after it
 // (#goto-error, which the field names in its aria-describedby) and the view left where it was; a
 // roll past the table's end shows the last rows, and says so there.
 
-import { readRollIndex, rollPlace } from './table-address.js';
+import { rollIndexReading, rollPlace } from './table-address.js';
 
 const numberFormat = new Intl.NumberFormat('en');
 
@@ -26,10 +26,11 @@ function reveal(row, field) {
   window.scrollBy({ top: by, behavior: 'instant' });
 }
 
-// Makes the field work on `view` (table-view.js), telling `onGo(roll)` the roll gone to (the
+// Makes the field work on `view` (table-view.js), with `readRoll(text)` the worker's reading of a
+// roll's index (a promise of {digits} or {fault}), telling `onGo(roll)` the roll gone to (the
 // table's last where the one asked for is past its end) once the view is there; returns what
 // tells it the table shown.
-export function createGoToRoll({ form, field, message, view, onGo }) {
+export function createGoToRoll({ form, field, message, view, readRoll, onGo }) {
   let rolls = 0; // the rounded number of rolls of the table in the view
 
   function say(text, invalid) {
@@ -43,7 +44,13 @@ export function createGoToRoll({ form, field, message, view, onGo }) {
 
   form.addEventListener('submit', async (event) => {
     event.preventDefault();
-    const read = readRollIndex(field.value);
+    let read;
+    try {
+      read = rollIndexReading(await readRoll(field.value));
+    } catch (error) {
+      say(`The roll could not be read: ${error.message}`, true);
+      return;
+    }
     if (read.error) {
       say(read.error, true);
       return;
@@ -75,7 +82,7 @@ export function createGoToRoll({ form, field, message, view, onGo }) {
       rolls = total;
       say('', false);
     },
-    // Says that the address's `at`, `text`, names no roll, and why (`error`, readRollIndex's
+    // Says that the address's `at`, `text`, names no roll, and why (`error`, rollIndexReading's
     // sentence), with that text in the field, marked invalid, as if it had been typed there.
     refuseAddress(text, error) {
       field.value = text;

@@ -11,11 +11,6 @@ const svgNamespace = 'http://www.w3.org/2000/svg';
 const numberFormat = new Intl.NumberFormat('en');
 const sums = Array.from({ length: 11 }, (_, i) => i + 2);
 
-// The share of the 36 pairs that give the sum `sum` (2 to 12) with fair dice, in 36ths.
-export function fairWays(sum) {
-  return 6 - Math.abs(sum - 7);
-}
-
 function percent(share) {
   return `${(share * 100).toFixed(3)}%`;
 }
@@ -35,7 +30,7 @@ function element(name, attributes = {}, text) {
 // The chart: a bar for each sum's share of the rolls, a mark across it at the share fair dice
 // give, the sums below and a few shares to the left. Room is left for words 22 units high, the
 // size style.css gives them at a phone's width, where the chart is drawn at half its size.
-function chart({ rolls, sums: counts }) {
+function chart({ rolls, sums: counts, fairWays }) {
   const width = 640;
   const height = 300;
   const left = 64;
@@ -70,7 +65,7 @@ function chart({ rolls, sums: counts }) {
   counts.forEach((count, i) => {
     const x = left + i * slot;
     const share = count / rolls;
-    const expected = fairWays(sums[i]) / 36;
+    const expected = fairWays[i] / 36;
     svg.append(
       element('svg:rect', {
         x: x + slot * 0.15,
@@ -99,7 +94,7 @@ function chart({ rolls, sums: counts }) {
 }
 
 // The sums' table; its title, which the section's heading says already, is outside it (showCounts).
-function sumTable({ rolls, sums: counts }) {
+function sumTable({ rolls, sums: counts, fairWays }) {
   const table = element('table', { class: 'counts', 'aria-labelledby': 'sums-title' });
   const head = element('tr');
   // The last header breaks, on a phone, only between its two parts (no-break spaces within them).
@@ -112,7 +107,7 @@ function sumTable({ rolls, sums: counts }) {
   const body = element('tbody');
   counts.forEach((count, i) => {
     const row = element('tr');
-    const ways = fairWays(sums[i]);
+    const ways = fairWays[i];
     row.append(
       element('th', { scope: 'row' }, sums[i]),
       element('td', {}, numberFormat.format(count)),
@@ -199,7 +194,8 @@ function fit({ rolls, chiSquare, pValue }) {
 }
 
 // Replaces the children of `container` with the chart, the sums' table, the test against fair
-// dice and the pairs' table of `counts` ({rolls, pairs, sums, chiSquare, pValue}).
+// dice and the pairs' table of `counts` ({rolls, pairs, sums, chiSquare, pValue, fairWays}, the last
+// each sum's share for fair dice in 36ths).
 export function showCounts(container, counts) {
   const legend = element('p', { class: 'legend' });
   legend.append(

@@ -5,43 +5,22 @@
 // same place with the same row marked: the page reads them from its address when it opens, and
 // the address and the link follow the table shown and the view as it moves.
 
-// How the "Go to roll" field and the address's `at` read a roll index, the same way for both:
-// blanks (space, tab, line ends) around it are allowed; then decimal digits, either alone
-// (`2000000000`, `007`) or in groups of three after a first group of one to three, separated by
-// commas as the page writes numbers (`2,000,000,000`) or by single blanks (`2 000 000 000`), one
-// kind in a number. Nothing else: no sign (`+500` and `-5` are refused: an index counts from 0
-// and has no sign to give, as the Node package's `from` has none), no decimal point, no letters
-// before or after (`12abc` names no roll, where a seed would read as 12: a roll half read would
-// show another row than the one asked for). Any number of digits reads exactly; a roll past the
-// table's end is not refused by the reading, but opens the view on the last rows (rollPlace).
-const plainIndex = /^[ \t\n\v\f\r]*(\d+)[ \t\n\v\f\r]*$/;
-const groupedIndex = /^[ \t\n\v\f\r]*(\d{1,3}([, ])\d{3}(?:\2\d{3})*)[ \t\n\v\f\r]*$/;
+// A roll's index, in the "Go to roll" field and the address's `at` alike, is read by the module's
+// one rule for it (numbers/roll_index.h, docs/web-page.md), in the page's worker (table-worker.js's
+// roll-index job); this says what its answer means on the page.
 
-// The roll index that `text` names: {roll} (a bigint), or {error}, a sentence saying why it
-// names none.
-export function readRollIndex(text) {
-  const found = plainIndex.exec(text) ?? groupedIndex.exec(text);
-  if (found) {
-    return { roll: BigInt(found[1].replace(/[, ]/g, '')) };
-  }
-  const trimmed = text.replace(/^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g, '');
-  if (trimmed === '') {
-    return { error: "Type a roll's index: a whole number from 0." };
-  }
-  if (/^[+-]/.test(trimmed)) {
-    return { error: "A roll's index has no sign: type its digits alone, such as 500." };
-  }
-  if (/^[\d, ]+$/.test(trimmed)) {
-    return { error: 'Commas or blanks go between groups of three digits, such as 2,000,000,000.' };
-  }
-  return { error: "Not a roll's index: type a whole number from 0 in digits, such as 2,000,000,000." };
-}
+// Why a text names no roll, in a sentence, by the module's reason (dice-table.js's readRollIndex).
+const refusals = {
+  empty: "Type a roll's index: a whole number from 0.",
+  sign: "A roll's index has no sign: type its digits alone, such as 500.",
+  groups: 'Commas or blanks go between groups of three digits, such as 2,000,000,000.',
+  notDigits: "Not a roll's index: type a whole number from 0 in digits, such as 2,000,000,000.",
+};
 
-// The roll index that `text` names, as a number (exact up to 2^53, and any larger one is past
-// every table's end), or null where it names none.
-export function rollIndex(text) {
-  const { roll } = readRollIndex(text);
-  return roll === undefined ? null : Number(roll);
+// What the worker's reading of a roll's index, `read` ({digits} or {fault}), gives: {roll} (a
+// bigint, exact for any number of digits), or {error}, a sentence saying why the text names none.
+export function rollIndexReading(read) {
+  return read.fault === undefined ? { roll: BigInt(read.digits) } : { error: refusals[read.fault] };
 }
 
 // Where the view of a table of `rolls` rolls (its rounded count, above 0) opens for the roll
@@ -68,22 +47,18 @@ function tableAddress(seed, rolls, roll = null) {
   return address.href;
 }
 
-// The table that the page's address asks for: {seed, rolls, at, refused}, the texts for the fields
-// (both null where the address names neither: the fields keep theirs), the roll to show the rows
-// from and mark (null where `at` is missing or names no roll), and where `at` names no roll,
-// `refused`: {text, error}, its text and the sentence that says why (readRollIndex). An address
-// is decoded as every query is, a `+` as a blank: `at=+500` is " 500", roll 500, and only
-// `at=%2B500` holds the sign that no index has.
+// The table that the page's address asks for: {seed, rolls, at}, the texts for the fields (both
+// null where the address names neither: the fields keep theirs), and the text of `at`, the roll
+// to show the rows from and mark (null where the address has none), for the worker to read. An
+// address is decoded as every query is, a `+` as a blank: `at=+500` is " 500", roll 500, and
+// only `at=%2B500` holds the sign that no index has.
 export function readAddress() {
   const parameters = new URLSearchParams(location.search);
   const named = parameters.has('seed') || parameters.has('rolls');
-  const text = parameters.get('at');
-  const read = text === null ? null : readRollIndex(text);
   return {
     seed: named ? fieldText(parameters.get('seed') ?? '') : null,
     rolls: named ? fieldText(parameters.get('rolls') ?? '') : null,
-    at: read?.roll === undefined ? null : Number(read.roll),
-    refused: read?.error === undefined ? null : { text, error: read.error },
+    at: parameters.get('at'),
   };
 }
 

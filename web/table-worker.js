@@ -1,8 +1,10 @@
 // The page's worker: makes tables off the main thread, with the program's own code
 // (dice-table.js). Its jobs, each answered by messages to the page:
 //   {type: 'preview', id, seed, rolls, rows}: the header and the first `rows` rows, as text;
-//       answers {type: 'preview', id, size, text, whole, countRead, countWrapped}, `whole` when
-//       the text is the table, and how the count's text reads (dice-table.js, openTable).
+//       answers {type: 'preview', id, size, text, whole, seedRead, total, countRead,
+//       countWrapped}, `whole` when the text is the table, the seed as the header names it, the
+//       rounded number of rolls (0 for none), and how the count's text reads (dice-table.js,
+//       openTable).
 //   {type: 'file', id, seed, rolls, folder, name}: the whole table into the file `name` of the
 //       folder `folder` (table-files.js names it) of the origin's private file system, written a
 //       part at a time through a synchronous access handle, so that memory stays the same for any
@@ -21,9 +23,13 @@
 //       time, so that the parts of a table are counted in workers side by side; answers {type:
 //       'progress', id, counted, rolls} as it goes (`rolls` the part's), then {type: 'counts', id,
 //       rolls, pairs, sums, chiSquare, pValue}, those of the part.
-//   {type: 'fit', id, pairs}: Pearson's chi-square of the sums against fair dice, and its p-value,
-//       of the 36 pair counts `pairs` (the parts' counts added); answers {type: 'fit', id,
-//       chiSquare, pValue}.
+//   {type: 'fit', id, parts}: adds the parts' counts, `parts` an array of each part's 36 pair
+//       counts (a counts job's `pairs`), in the program's code (dice-table.js's addParts), and
+//       answers {type: 'fit', id, rolls, pairs, sums, chiSquare, pValue, fairWays}, those of the
+//       parts added, with each sum's share for fair dice in 36ths (dice-table.js's fairWays).
+//   {type: 'roll-index', id, text}: reads `text` as a roll's index, by the module's rule for it
+//       (dice-table.js's readRollIndex); answers {type: 'roll-index', id, roll, digits}, the roll
+//       and its digits, or {type: 'roll-index', id, fault}, why it names none.
 //   {type: 'check', id, file, seed}: checks whether the file `file` (a File or Blob: the page makes
 //       one of pasted text) is a table its seed gives (dice-table.js's openCheck), reading it through
 //       File.stream() a chunk at a time, fed to the program's check as it comes, so that memory
@@ -47,7 +53,7 @@
 // version would send one) with an error ('TypeError') before anything is done: in particular, a
 // file is written only into the page's own folder (table-folder.js), under a plain file name.
 
-import { openCheck, openCounts, openCsv, openTable, pairsFit } from './dice-table.js';
+import { addParts, fairWays, openCheck, openCounts, openCsv, openTable, tableTexts } from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -84,7 +90,7 @@ function slices(id) {
 }
 
 async function preview({ id, seed, rolls, rows }) {
-  const { size, pull, countRead, countWrapped } = await openTable(seed, rolls);
+  const { size, pull, seedRead, rolls: total, countRead, countWrapped } = await openTable(seed, rolls);
   const lines = rows + 2; // the header's two lines, then the rows
   const decoder = new TextDecoder('latin1');
   let text = '';
@@ -105,7 +111,17 @@ async function preview({ id, seed, rolls, rows }) {
       break;
     }
   }
-  postMessage({ type: 'preview', id, size, text, whole: text.length === size, countRead, countWrapped });
+  postMessage({
+    type: 'preview',
+    id,
+    size,
+    text,
+    whole: text.length === size,
+    seedRead,
+    total,
+    countRead,
+    countWrapped,
+  });
 }
 
 // The error for a write that stopped at `written` bytes, `of` saying what was to be written and
@@ -242,8 +258,8 @@ async function count({ id, seed, rolls, from, to }) {
   postMessage({ type: 'counts', id, ...counting.counts() });
 }
 
-async function fit({ id, pairs }) {
-  postMessage({ type: 'fit', id, ...(await pairsFit(pairs)) });
+async function fit({ id, parts }) {
+  postMessage({ type: 'fit', id, ...(await addParts(parts)), fairWays: await fairWays() });
 }
 
 // Reads the file through its stream and feeds each chunk to the check, looking at the job's
@@ -284,7 +300,24 @@ async function checkFile({ id, file, seed }) {
   postMessage({ type: 'check', id, status, verdict, read, size });
 }
 
-const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count, fit, check: checkFile };
+// The instance that reads roll indexes, made for the first.
+let texts = null;
+
+async function readRollIndex({ id, text }) {
+  texts ??= tableTexts();
+  postMessage({ type: 'roll-index', id, ...(await texts).readRollIndex(text) });
+}
+
+const jobs = {
+  preview,
+  file: writeFile,
+  csv: writeCsv,
+  rows,
+  counts: count,
+  fit,
+  'roll-index': readRollIndex,
+  check: checkFile,
+};
 
 // Each job's fields: what each must be, and how that is checked.
 const text = ['a text', (value) => typeof value === 'string'];
@@ -316,16 +349,19 @@ const fields = {
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
   counts: { id: jobId, seed: text, rolls: text, from: whole, to: whole },
+  'roll-index': { id: jobId, text },
   check: { id: jobId, file: ['a file', (value) => value instanceof Blob], seed: text },
   cancel: { id: jobId },
   fit: {
     id: jobId,
-    pairs: [
-      'an array of 36 whole numbers below 2^32',
+    parts: [
+      'an array of arrays of 36 whole numbers below 2^32',
       (value) =>
         Array.isArray(value) &&
-        value.length === 36 &&
-        value.every((count) => whole[1](count) && count < 2 ** 32),
+        value.every(
+          (pairs) =>
+            Array.isArray(pairs) && pairs.length === 36 && pairs.every((count) => whole[1](count) && count < 2 ** 32),
+        ),
     ],
   },
 };

@@ -1,6 +1,7 @@
 // A table's rolls counted in parts side by side, each part in a worker thread of its own
 // (count-part-worker.js) from the generator jumped ahead to the part's first roll, and the parts'
-// counts added; their chi-square and p-value come from the program's own code too (dice-table.js).
+// counts added by the program's own code, which gives their sums, chi-square and p-value too
+// (dice-table.js); the parts are cut as the page cuts them (table-parts.js).
 // The threads count with no options of the caller's: they take neither the process's command-line
 // options (execArgv; `--input-type` alone would stop them) nor its NODE_OPTIONS. A thread that
 // cannot start (the system has none to spare) leaves its part to the threads that did, or to this
@@ -8,7 +9,8 @@
 
 import { setImmediate } from 'node:timers/promises';
 import { Worker } from 'node:worker_threads';
-import { openCounts, pairsFit } from './dice-table.js';
+import { addParts, openCounts } from './dice-table.js';
+import { splitTable } from './table-parts.js';
 
 const workerUrl = new URL('count-part-worker.js', import.meta.url);
 
@@ -93,9 +95,8 @@ async function countHere(part) {
 // where none is left running, this thread counts it. Where a thread fails once started, the
 // others are ended before the promise is rejected with an error that says so.
 export async function countInParts(seed, rolls, rollCount, parts, start = startCountWorker) {
-  const count = Math.min(parts, rollCount);
-  const starts = Array.from({ length: count + 1 }, (_, part) => Math.floor((part * rollCount) / count));
-  const left = starts.slice(1).map((to, part) => ({ seed, rolls, from: starts[part], to }));
+  const left = splitTable(rollCount, parts).map(({ from, to }) => ({ seed, rolls, from, to }));
+  const count = left.length;
   const counted = [];
   const running = new Set();
   let failed = false;
@@ -129,9 +130,5 @@ export async function countInParts(seed, rolls, rollCount, parts, start = startC
     const why = `The count in parts failed, and each of its threads was ended: ${error.message}`;
     throw new Error(why, { cause: error });
   }
-  const pairs = counted.reduce((sum, each) => sum.map((value, i) => value + each.pairs[i]), new Array(36).fill(0));
-  const sums = new Array(11).fill(0);
-  pairs.forEach((value, i) => (sums[Math.floor(i / 6) + (i % 6)] += value));
-  const total = counted.reduce((sum, each) => sum + each.rolls, 0);
-  return { rolls: total, pairs, sums, ...(await pairsFit(pairs)) };
+  return addParts(counted.map((each) => each.pairs));
 }

@@ -68,14 +68,10 @@ function kindOf(value) {
   return /^[aeiou]/.test(type) ? `an ${type}` : `a ${type}`;
 }
 
-// A roll index in text: decimal digits alone, with the six characters that the program skips as
-// white space allowed around them. No sign, and nothing after the digits: unlike a seed or a count,
-// whose text wraps modulo 2^32 and stops at a letter, a roll read that way would be another roll.
-const rollText = /^[ \t\n\v\f\r]*([0-9]+)[ \t\n\v\f\r]*$/;
-
 // The option `name` as a roll of a table of `rolls` rolls (0 up to `rolls` less 1; 0 alone where it
-// has none): a safe integer, a bigint, or its digits in text. Another number, text of anything but
-// digits, or a roll past the table's end, is a RangeError; a value of another type a TypeError.
+// has none): a safe integer, a bigint, or its text, read by the module's rule for a roll's index
+// (the page's too). Another number, text that names no roll, or a roll past the table's end, is a
+// RangeError; a value of another type a TypeError.
 function rollOfTable(value, rolls, name) {
   let roll;
   if (typeof value === 'number') {
@@ -87,13 +83,14 @@ function rollOfTable(value, rolls, name) {
     // Past any table's end where it is not a safe integer: at most 2^32 rolls.
     roll = value <= BigInt(Number.MAX_SAFE_INTEGER) ? Number(value) : Infinity;
   } else if (typeof value === 'string') {
-    const digits = rollText.exec(value)?.[1];
-    if (digits === undefined) {
+    const read = texts.readRollIndex(value);
+    if (read.fault !== undefined) {
       throw new RangeError(
-        `${name} is ${shown(value)}, which is not a roll: its text is decimal digits alone`,
+        `${name} is ${shown(value)}, which is not a roll: its text is decimal digits, alone or ` +
+          'in groups of three between commas or single spaces',
       );
     }
-    roll = Number(digits);
+    roll = read.roll;
   } else {
     throw new TypeError(`${name} must be a number, a bigint or a string, not ${kindOf(value)}`);
   }

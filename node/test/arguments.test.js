@@ -202,6 +202,9 @@ test('from is a roll given as a number, a bigint or its digits', async () => {
     [' \t\n\v\f\r15 \t\n\v\f\r', 15],
     ['0015', 15],
     [`${'0'.repeat(400)}15`, 15],
+    ['1,015', 1015],
+    [' 1 015\n', 1015],
+    ['0,015', 15],
     [2009, 2009],
     [2009n, 2009],
     ['2009', 2009],
@@ -235,7 +238,8 @@ test('a from that is not a roll of the table is refused', async () => {
   const notARoll = (rolls) =>
     new RegExp(`^from is .*, which is not a roll of the table: it has ${rolls} rolls, from 0$`);
   const pastNone = /^from is .*, which is not a roll of the table: it has no rolls, and gives nothing from 0$/;
-  const notDigits = /^from is ".*", which is not a roll: its text is decimal digits alone$/;
+  const notDigits =
+    /^from is ".*", which is not a roll: its text is decimal digits, alone or in groups of three between commas or single spaces$/;
   const notSafe = /^from is .*, which is not a safe integer$/;
   const wrongType = /^from must be a number, a bigint or a string, not (an? \w+|null)$/;
   const cases = [
@@ -272,6 +276,9 @@ test('a from that is not a roll of the table is refused', async () => {
     ['1', '25', '1e1', RangeError, notDigits],
     ['1', '25', '5.0', RangeError, notDigits],
     ['1', '25', '5 5', RangeError, notDigits],
+    ['1', '25', '1,0', RangeError, notDigits],
+    ['1', '25', '0,010 000', RangeError, notDigits],
+    ['1', '25', ',5', RangeError, notDigits],
     ['1', '25', '5\0', RangeError, notDigits],
     ['1', '25', '', RangeError, notDigits],
     ['1', '25', ' \t\n', RangeError, notDigits],

@@ -180,9 +180,10 @@ eachBrowser('', (session) => {
     const [seed, rolls] = ['7', '2147483647'];
     await page.goto(address(session.server.url, { seed, rolls }));
     await readyToPrint(page);
-    // The rows jobs are held back, as a busy worker would be, from the move on; in one task: the
-    // move, and what a print at once would take.
-    const atOnce = await page.evaluate(() => {
+    // The rows jobs are held back, as a busy worker would be, from the move on; then the move
+    // (made once the worker has read the roll, when the address takes it), and what a print at
+    // once would take.
+    await page.evaluate(() => {
       const post = Worker.prototype.postMessage;
       window.heldJobs = [];
       window.releaseJobs = () => {
@@ -200,11 +201,12 @@ eachBrowser('', (session) => {
       };
       document.getElementById('goto').value = '1000000005';
       document.getElementById('goto-form').requestSubmit();
-      return {
-        rows: document.getElementById('print-rows').textContent,
-        note: document.getElementById('print-note').textContent,
-      };
     });
+    await page.waitForFunction(() => new URL(location.href).searchParams.get('at') === '1000000005');
+    const atOnce = await page.evaluate(() => ({
+      rows: document.getElementById('print-rows').textContent,
+      note: document.getElementById('print-note').textContent,
+    }));
     const waiting = 'The rows to print are still being made: print again in a moment to have them here.';
     assert.deepEqual(atOnce, { rows: '', note: waiting });
     // Once the view has rested, the print's rows are asked for; printed before they come, the page
@@ -250,9 +252,16 @@ eachBrowser('', (session) => {
           post.call(worker, job);
         });
       };
+      // "Go to roll" to `roll`, resolved once the view has moved there (the worker reads the
+      // roll first), when the address takes it.
       window.goTo = (roll) => {
         document.getElementById('goto').value = roll;
         document.getElementById('goto-form').requestSubmit();
+        return new Promise((resolve) => {
+          const moved = () =>
+            new URL(location.href).searchParams.get('at') === roll ? resolve() : setTimeout(moved, 5);
+          moved();
+        });
       };
     });
     const printJob = (first) =>

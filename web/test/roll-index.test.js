@@ -1,9 +1,21 @@
 // How "Go to roll" and the address's `at` read a roll index, and where the view then opens: the
-// reading alone, without a browser.
+// reading alone, without a browser, through the module of the page in DICE_WEB_ROOT (as
+// scripts/web_page.sh assembles it) as the page's worker reads it, and the page's words for it.
+//
+//   DICE_WEB_ROOT=build-web node --test web/test/roll-index.test.js
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readRollIndex, rollIndex, rollPlace } from '../table-address.js';
+import { readdirSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { rollIndexReading, rollPlace } from '../table-address.js';
+
+// The page's own copy of the table's module, in its version folder.
+const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
+const [version] = readdirSync(root).filter((name) => /^[0-9a-f]{16}$/.test(name));
+const { tableTexts } = await import(pathToFileURL(`${root}/${version}/dice-table.js`).href);
+const texts = await tableTexts();
 
 // [text, the roll it names (a bigint), or the start of the sentence that refuses it]
 const readings = [
@@ -56,14 +68,15 @@ const readings = [
 
 test('a roll index is digits alone or in groups of three, with blanks around, and nothing else', () => {
   for (const [text, expected] of readings) {
-    const read = readRollIndex(text);
+    const answer = texts.readRollIndex(text);
+    const read = rollIndexReading(answer);
     if (typeof expected === 'bigint') {
       assert.deepEqual(read, { roll: expected }, JSON.stringify(text));
-      assert.equal(rollIndex(text), Number(expected), JSON.stringify(text));
+      // The number no further than 2^64, past every table's end.
+      assert.equal(answer.roll, Math.min(Number(expected), 2 ** 64), JSON.stringify(text));
     } else {
       assert.equal(read.roll, undefined, JSON.stringify(text));
       assert.match(read.error, expected, JSON.stringify(text));
-      assert.equal(rollIndex(text), null, JSON.stringify(text));
     }
   }
 });
