@@ -5,7 +5,7 @@
 // alone). One check at a time: a new one stops the one running.
 
 import { bytesText } from './bytes-text.js';
-import { startTableWorker, stopTableWorker } from './page-version.js';
+import { WorkerClient } from './worker-client.js';
 
 // Makes the panel on the page's elements and shows it.
 export function createCheckPanel() {
@@ -25,8 +25,7 @@ export function createCheckPanel() {
   const verdict = $('check-verdict');
 
   let chosen = null; // the file chosen or dropped
-  let job = null; // the check running: {worker, id, size, button}
-  let jobId = 0;
+  let job = null; // the check running: {client, size, button}
 
   function choose(file) {
     chosen = file;
@@ -48,9 +47,9 @@ export function createCheckPanel() {
     job = null;
     const refocus = progressBox.contains(document.activeElement);
     if (stop) {
-      stopTableWorker(ended.worker, ended.id);
+      ended.client.stop();
     } else {
-      ended.worker.terminate();
+      ended.client.end();
     }
     progressBox.hidden = true;
     verdict.textContent = message;
@@ -63,32 +62,22 @@ export function createCheckPanel() {
     if (job) {
       end('', { stop: true });
     }
-    const worker = startTableWorker();
-    const id = ++jobId;
-    job = { worker, id, size: source.size, button };
+    const client = new WorkerClient();
+    job = { client, size: source.size, button };
     const started = job;
     verdict.textContent = '';
     showProgress(0, source.size);
     progressBox.hidden = false;
-    worker.onmessage = ({ data }) => {
-      if (job !== started || data.id !== id) {
-        return;
-      }
-      if (data.type === 'progress') {
-        showProgress(data.read, data.size);
-      } else if (data.type === 'check') {
-        end(data.verdict);
-      } else if (data.type === 'error') {
-        end(`The check failed: ${data.message}`);
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      if (job === started) {
-        end(`The check failed: the worker stopped (${event.message || 'an error'}).`);
-      }
-    };
-    worker.postMessage({ type: 'check', id, file: source, seed: seedField.value });
+    const onProgress = (data) => job === started && showProgress(data.read, data.size);
+    client.request({ type: 'check', file: source, seed: seedField.value }, { onProgress }).promise.then(
+      (data) => job === started && end(data.verdict),
+      (error) => {
+        if (job === started && error.name !== 'AbortError') {
+          const stopped = error.name === 'WorkerError';
+          end(`The check failed: ${stopped ? `the worker stopped (${error.message}).` : error.message}`);
+        }
+      },
+    );
   }
 
   function cancel() {

@@ -10,8 +10,8 @@
 // count that ends with the focus on Cancel gives it to the line that says so (or, where it failed,
 // to "Count again"), so that the keyboard is never left on a button gone.
 
-import { startTableWorker, stopTableWorker } from './page-version.js';
 import { showCounts } from './sum-chart.js';
+import { WorkerClient } from './worker-client.js';
 
 const numberFormat = new Intl.NumberFormat('en');
 
@@ -40,13 +40,13 @@ export function createCountsPanel() {
   const againButton = $('count-again');
   status.tabIndex = -1; // focused, by the page alone, where a count ends under the keyboard's focus
   let asked = null; // the arguments of show() for the table counted
-  let counting = null; // {workers, id}: the workers still in the count
-  let countId = 0;
+  let counting = null; // {clients}: the workers still in the count (worker-client.js)
 
-  // Ends the count running: each of its workers is told to stop, and ended once it has.
+  // Ends the count running: each of its workers is told to stop, and ended once it has (one with
+  // no job at once).
   function stop() {
-    for (const worker of counting?.workers ?? []) {
-      stopTableWorker(worker, counting.id);
+    for (const client of counting?.clients ?? []) {
+      client.stop();
     }
     counting = null;
     progressBox.hidden = true;
@@ -81,13 +81,12 @@ export function createCountsPanel() {
     // starts[i + 1].
     const parts = Math.min(Math.max(2, navigator.hardwareConcurrency || 0), maxCountWorkers, total);
     const starts = Array.from({ length: parts + 1 }, (_, part) => Math.floor((part * total) / parts));
-    const id = ++countId;
-    const workers = starts.slice(1).map(() => startTableWorker());
+    const clients = starts.slice(1).map(() => new WorkerClient());
     const counted = new Array(parts).fill(0);
     const partPairs = new Array(parts).fill(null);
     const waiting = []; // the parts given back by a worker that could not count them
     const idle = []; // the workers done with their part, while a part may still come back
-    const count = { workers, id };
+    const count = { clients };
     counting = count;
     progress.max = total;
     progress.value = 0;
@@ -98,76 +97,77 @@ export function createCountsPanel() {
       progress.value = sum;
       progressText.textContent = `${numberFormat.format(sum)} of ${numberFormat.format(total)} rolls`;
     };
-    const give = (worker, part) => {
-      worker.part = part;
-      worker.postMessage({ type: 'counts', id, seed, rolls, from: starts[part], to: starts[part + 1] });
+    // Sends `client` the job `message`; its answer goes to `done`, and an error to `failed`, while
+    // this count runs. A job stopped (the count's end) is left.
+    const send = (client, message, done, failed, onProgress) => {
+      const job = client.request(message, { onProgress: (data) => counting === count && onProgress?.(data) });
+      job.promise.then(
+        (data) => counting === count && done(data),
+        (error) => {
+          if (counting === count && error.name !== 'AbortError') {
+            failed(error);
+          }
+        },
+      );
+    };
+    const fitted = (data) => {
+      const pairs = addedPairs(partPairs);
+      const sums = new Array(11).fill(0);
+      pairs.forEach((count, i) => (sums[Math.floor(i / 6) + (i % 6)] += count));
+      const rolls = counted.reduce((a, b) => a + b, 0);
+      const refocus = focusInProgress();
+      stop();
+      status.textContent = `All ${numberFormat.format(rolls)} rolls counted.`;
+      showCounts(result, { rolls, pairs, sums, chiSquare: data.chiSquare, pValue: data.pValue });
+      if (refocus) {
+        // Cancel is gone with the progress: the focus goes to the line that says the count is
+        // done, before its chart and tables, rather than to the page's start.
+        status.focus();
+      }
     };
     // A worker that failed other than by refusing its job (as where it could not make an instance
     // of the module) is ended, and its part given to another; the count fails only where no
-    // worker is left to count it.
-    const lost = (worker, message) => {
-      count.workers = count.workers.filter((other) => other !== worker);
-      worker.terminate();
-      counted[worker.part] = 0;
+    // worker is left to count it. A job refused fails the count: any worker would refuse it.
+    const lost = (client, part) => (error) => {
+      if (error.name === 'TypeError') {
+        fail(error.message);
+        return;
+      }
+      count.clients = count.clients.filter((other) => other !== client);
+      client.end();
+      counted[part] = 0;
       showProgress();
-      if (count.workers.length === 0) {
-        fail(message);
+      if (count.clients.length === 0) {
+        fail(error.message);
         return;
       }
       const free = idle.shift();
       if (free) {
-        give(free, worker.part);
+        give(free, part);
       } else {
-        waiting.push(worker.part);
+        waiting.push(part);
       }
     };
-    workers.forEach((worker, part) => {
-      worker.onmessage = ({ data }) => {
-        if (counting !== count || data.id !== id) {
-          return;
-        }
-        if (data.type === 'progress') {
-          counted[worker.part] = data.counted;
-          showProgress();
-        } else if (data.type === 'counts') {
-          counted[worker.part] = data.rolls;
-          partPairs[worker.part] = data.pairs;
-          showProgress();
-          if (partPairs.every((pairs) => pairs !== null)) {
-            worker.postMessage({ type: 'fit', id, pairs: addedPairs(partPairs) });
-          } else if (waiting.length > 0) {
-            give(worker, waiting.shift());
-          } else {
-            idle.push(worker);
-          }
-        } else if (data.type === 'fit') {
-          const pairs = addedPairs(partPairs);
-          const sums = new Array(11).fill(0);
-          pairs.forEach((count, i) => (sums[Math.floor(i / 6) + (i % 6)] += count));
-          const rolls = counted.reduce((a, b) => a + b, 0);
-          const refocus = focusInProgress();
-          stop();
-          status.textContent = `All ${numberFormat.format(rolls)} rolls counted.`;
-          showCounts(result, { rolls, pairs, sums, chiSquare: data.chiSquare, pValue: data.pValue });
-          if (refocus) {
-            // Cancel is gone with the progress: the focus goes to the line that says the count is
-            // done, before its chart and tables, rather than to the page's start.
-            status.focus();
-          }
-        } else if (data.type === 'error' && data.name === 'TypeError') {
-          fail(data.message); // a job refused: any worker would refuse it
+    const give = (client, part) => {
+      const message = { type: 'counts', seed, rolls, from: starts[part], to: starts[part + 1] };
+      const done = (data) => {
+        counted[part] = data.rolls;
+        partPairs[part] = data.pairs;
+        showProgress();
+        if (partPairs.every((pairs) => pairs !== null)) {
+          send(client, { type: 'fit', pairs: addedPairs(partPairs) }, fitted, (error) => fail(error.message));
+        } else if (waiting.length > 0) {
+          give(client, waiting.shift());
         } else {
-          lost(worker, data.message ?? 'the worker stopped');
+          idle.push(client);
         }
       };
-      worker.onerror = (event) => {
-        event.preventDefault();
-        if (counting === count) {
-          lost(worker, event.message || 'the worker stopped');
-        }
-      };
-      give(worker, part);
-    });
+      send(client, message, done, lost(client, part), (data) => {
+        counted[part] = data.counted;
+        showProgress();
+      });
+    };
+    clients.forEach(give);
   }
 
   function cancel() {

@@ -1,8 +1,8 @@
 // The page's worker: makes tables off the main thread, with the program's own code
 // (dice-table.js). Its jobs, each answered by messages to the page:
-//   {type: 'preview', id, seed, rolls, rows}: the header and the first `rows` rows, as text;
-//       answers {type: 'preview', id, size, text, whole, countRead, countWrapped}, `whole` when
-//       the text is the table, and how the count's text reads (dice-table.js, openTable).
+//   {type: 'header', id, seed, rolls}: the table's header (its two lines), as text; answers
+//       {type: 'header', id, size, text, countRead, countWrapped}: the table's size, the header,
+//       and how the count's text reads (dice-table.js, openTable).
 //   {type: 'file', id, seed, rolls, folder, name}: the whole table into the file `name` of the
 //       folder `folder` (table-files.js names it) of the origin's private file system, written a
 //       part at a time through a synchronous access handle, so that memory stays the same for any
@@ -83,29 +83,14 @@ function slices(id) {
   };
 }
 
-async function preview({ id, seed, rolls, rows }) {
+// The header: the first part's bytes up to the end of its second line (the whole table, where
+// that is shorter: none, for a table of no rolls).
+async function header({ id, seed, rolls }) {
   const { size, pull, countRead, countWrapped } = await openTable(seed, rolls);
-  const lines = rows + 2; // the header's two lines, then the rows
-  const decoder = new TextDecoder('latin1');
-  let text = '';
-  let linesSeen = 0;
-  for (let part = pull(); part !== null; part = pull()) {
-    let end = 0;
-    while (end < part.length && linesSeen < lines) {
-      const next = part.indexOf(lineFeed, end);
-      if (next < 0) {
-        end = part.length;
-      } else {
-        end = next + 1;
-        linesSeen++;
-      }
-    }
-    text += decoder.decode(part.subarray(0, end));
-    if (linesSeen === lines) {
-      break;
-    }
-  }
-  postMessage({ type: 'preview', id, size, text, whole: text.length === size, countRead, countWrapped });
+  const part = pull() ?? new Uint8Array();
+  const end = part.indexOf(lineFeed, part.indexOf(lineFeed) + 1) + 1 || part.length;
+  const text = new TextDecoder('latin1').decode(part.subarray(0, end));
+  postMessage({ type: 'header', id, size, text, countRead, countWrapped });
 }
 
 // The error for a write that stopped at `written` bytes, `of` saying what was to be written and
@@ -284,7 +269,7 @@ async function checkFile({ id, file, seed }) {
   postMessage({ type: 'check', id, status, verdict, read, size });
 }
 
-const jobs = { preview, file: writeFile, csv: writeCsv, rows, counts: count, fit, check: checkFile };
+const jobs = { header, file: writeFile, csv: writeCsv, rows, counts: count, fit, check: checkFile };
 
 // Each job's fields: what each must be, and how that is checked.
 const text = ['a text', (value) => typeof value === 'string'];
@@ -311,7 +296,7 @@ const fileFields = {
   ],
 };
 const fields = {
-  preview: { id: jobId, seed: text, rolls: text, rows: whole },
+  header: { id: jobId, seed: text, rolls: text },
   file: fileFields,
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },

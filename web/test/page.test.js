@@ -31,7 +31,6 @@ for (const name of browsersTested) {
 
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
 const root = resolve(process.env.DICE_WEB_ROOT ?? 'build-web');
-const previewRows = 0; // the preview is the header: the rows are in the view (view.test.js)
 
 // The arguments of the shared output cases: a seed read from letters after digits, wrapped seeds,
 // counts of 0 and below (none printed), and tables larger than the preview; and numbers longer
@@ -62,10 +61,11 @@ function expected(seed, rolls) {
   return expectedCache.get(key);
 }
 
-// What the preview must show: the header and the first rows of the native program's table.
+// What the preview must show: the header of the native program's table, its two lines (the rows
+// are in the view, view.test.js).
 function expectedPreview(seed, rolls) {
   const lines = expected(seed, rolls).toString('latin1').split(/(?<=\n)/);
-  return lines.slice(0, previewRows + 2).join('');
+  return lines.slice(0, 2).join('');
 }
 
 // The version folder of the page assembled in `folder`.
@@ -335,8 +335,9 @@ for (const name of browsersTested) {
       [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: '..' }, /name is "\.\."/],
       [{ type: 'file', id: 'a', seed: 1, rolls: '25', folder: 'tables', name: 'x.txt' }, /seed is 1, not a text/],
       [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: 'x.txt', at: 0 }, /does not know: at/],
-      [{ type: 'preview', id: 1, seed: '1', rolls: '25', rows: -1 }, /rows is -1/],
-      [{ type: 'preview', id: 1, seed: '1', rolls: '25' }, /without its rows/],
+      [{ type: 'header', id: 1, seed: '1', rolls: '25', rows: 0 }, /does not know: rows/],
+      [{ type: 'header', id: 1, seed: '1' }, /without its rolls/],
+      [{ type: 'preview', id: 1, seed: '1', rolls: '25', rows: 0 }, /no job of type "preview"/],
       [{ type: 'rows', id: 1, seed: '1', rolls: '25', first: 0.5, count: 1 }, /first is 0\.5/],
       [{ type: 'rows', id: 1, seed: '1', rolls: '25', first: 0, count: '1' }, /count is "1"/],
       [{ type: 'counts', id: null, seed: '1', rolls: '25', from: 0, to: 30 }, /id is null/],
