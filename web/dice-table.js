@@ -225,6 +225,56 @@ const notARowReasons = ['none', 'empty', 'notText', 'tooLong', 'noLabel', 'notPa
   'notCsv'];
 const layoutBits = { crlf: 1, lf: 2, blanksRemoved: 4, dialogue: 8, blankLines: 16, noLastLineEnd: 32 };
 
+// The result of the check (or the sum of parts) of the instance `table`, whose status is `status`,
+// as openCheck()'s finish() gives it.
+function checkResult(table, status) {
+  const address = table.dice_table_buffer();
+  const numbers = (pointer, count) => Array.from(new Float64Array(table.memory.buffer, pointer, count));
+  const verdict = new TextDecoder().decode(
+    new Uint8Array(table.memory.buffer, address, table.dice_check_verdict()),
+  );
+  const [line, roll, fileFirst, fileSecond, fileSum, tableFirst, tableSecond] = numbers(
+    table.dice_check_difference(),
+    7,
+  );
+  const [fault, faultLine, faultRoll, faultOther, faults] = numbers(table.dice_check_fault(), 5);
+  const [reason, reasonLine] = numbers(table.dice_check_not_a_row(), 2);
+  const layoutFound = table.dice_check_layout();
+  const seedChecked = table.dice_check_seed();
+  return {
+    status,
+    matches: table.dice_check_matches() === 1,
+    verdict,
+    kind: checkKinds[table.dice_check_kind()],
+    seed: seedChecked < 0 ? null : seedChecked,
+    seedNeeded: table.dice_check_seed_needed() === 1,
+    rolls: table.dice_check_table_rolls(),
+    firstRoll: table.dice_check_first_roll(),
+    lastRoll: table.dice_check_last_roll(),
+    rollsChecked: table.dice_check_rolls_checked(),
+    rollsDiffering: table.dice_check_rolls_differing(),
+    rollsMatchingBefore: table.dice_check_rolls_matching_before(),
+    cutShort: table.dice_check_cut_short() === 1,
+    difference:
+      line === 0
+        ? null
+        : {
+            roll,
+            line,
+            file: { first: fileFirst, second: fileSecond, sum: fileSum },
+            table: { first: tableFirst, second: tableSecond },
+          },
+    fault:
+      fault === 0
+        ? null
+        : { kind: checkFaults[fault], line: faultLine, roll: faultRoll, other: faultOther, count: faults },
+    notARow: reason === 0 ? null : { reason: notARowReasons[reason], line: reasonLine },
+    layout: Object.fromEntries(
+      Object.entries(layoutBits).map(([name, bit]) => [name, (layoutFound & bit) !== 0]),
+    ),
+  };
+}
+
 // Opens a check of a whole source in an instance of its own: whether its rolls are those its seed
 // gives, the comparing done by the module. `seed`, the seed's text for a source without a header
 // (undefined: none given), is read as the table reads it. Returns `feed(bytes)`, which takes the
@@ -239,10 +289,15 @@ export async function openCheck(seed) {
   if (table.dice_check_open(...lengths) !== 1) {
     throw new RangeError('the seed does not fit in the buffer');
   }
+  return { feed: checkFeeder(table), finish: () => checkResult(table, table.dice_check_finish()) };
+}
+
+// The feed() of the check open in the instance `table`, as openCheck() gives it.
+function checkFeeder(table) {
   const address = table.dice_table_buffer();
   const capacity = table.dice_table_buffer_size();
   let open = true;
-  const feed = (bytes) => {
+  return (bytes) => {
     for (let at = 0; open && at < bytes.length; ) {
       const piece = bytes.subarray(at, at + capacity);
       new Uint8Array(table.memory.buffer, address, capacity).set(piece);
@@ -252,52 +307,106 @@ export async function openCheck(seed) {
     }
     return open;
   };
-  const numbers = (pointer, count) => Array.from(new Float64Array(table.memory.buffer, pointer, count));
-  const finish = () => {
-    const status = table.dice_check_finish();
-    const verdict = new TextDecoder().decode(
-      new Uint8Array(table.memory.buffer, address, table.dice_check_verdict()),
-    );
-    const [line, roll, fileFirst, fileSecond, fileSum, tableFirst, tableSecond] = numbers(
-      table.dice_check_difference(),
-      7,
-    );
-    const [fault, faultLine, faultRoll, faultOther, faults] = numbers(table.dice_check_fault(), 5);
-    const [reason, reasonLine] = numbers(table.dice_check_not_a_row(), 2);
-    const layoutFound = table.dice_check_layout();
-    const seedChecked = table.dice_check_seed();
-    return {
-      status,
-      matches: table.dice_check_matches() === 1,
-      verdict,
-      kind: checkKinds[table.dice_check_kind()],
-      seed: seedChecked < 0 ? null : seedChecked,
-      seedNeeded: table.dice_check_seed_needed() === 1,
-      rolls: table.dice_check_table_rolls(),
-      firstRoll: table.dice_check_first_roll(),
-      lastRoll: table.dice_check_last_roll(),
-      rollsChecked: table.dice_check_rolls_checked(),
-      rollsDiffering: table.dice_check_rolls_differing(),
-      rollsMatchingBefore: table.dice_check_rolls_matching_before(),
-      cutShort: table.dice_check_cut_short() === 1,
-      difference:
-        line === 0
-          ? null
-          : {
-              roll,
-              line,
-              file: { first: fileFirst, second: fileSecond, sum: fileSum },
-              table: { first: tableFirst, second: tableSecond },
-            },
-      fault:
-        fault === 0
-          ? null
-          : { kind: checkFaults[fault], line: faultLine, roll: faultRoll, other: faultOther, count: faults },
-      notARow: reason === 0 ? null : { reason: notARowReasons[reason], line: reasonLine },
-      layout: Object.fromEntries(
-        Object.entries(layoutBits).map(([name, bit]) => [name, (layoutFound & bit) !== 0]),
-      ),
-    };
+}
+
+// ---- A check in parts side by side, an instance each (exports/table_export.h) ----
+
+// How a source of `size` bytes whose first bytes are `start` (a Uint8Array) is checked in up to
+// `parts` parts, each from its own jump, for a seed given as `seed` (as openCheck() takes it):
+// where the source is the program's text with its header, its rows split into parts of equal
+// numbers of rows, each part starting at the byte where its first row starts in that text's
+// layout (dice_check_row_offset(), from where the rows start and the layout of the first rows),
+// and no part starting at or past the source's end (the last reads on to it). Returns {seed,
+// rolls, parts}: the header's seed and count as text, for the parts after the first, and the
+// parts, each {kind, first, end, begin}: the part's kind for openCheckPart(), its first roll, the
+// roll it ends before (0: the table's end), and the byte of the source it starts at. One part
+// alone, where the source is not such a text or holds too few rows: it is checked whole.
+export async function planCheck(start, size, parts, seed) {
+  const table = await newInstance();
+  const lengths = writeTexts(table, seed ?? '', '');
+  if (table.dice_check_open(...lengths) !== 1) {
+    throw new RangeError('the seed does not fit in the buffer');
+  }
+  const open = checkFeeder(table)(start);
+  const whole = { seed: '', rolls: '', parts: [{ kind: 0, first: 0, end: 0, begin: 0 }] };
+  const rows = Math.floor(table.dice_check_table_rolls() / 10);
+  const rowsOffset = table.dice_check_rows_offset();
+  if (!open || checkKinds[table.dice_check_kind()] !== 'text' || table.dice_check_seed() < 0 || rowsOffset <= 0) {
+    return whole;
+  }
+  const layout = table.dice_check_layout();
+  const crlf = (layout & layoutBits.crlf) !== 0 ? 1 : 0;
+  const blanksRemoved = (layout & layoutBits.blanksRemoved) !== 0 ? 1 : 0;
+  const rowStart = (row) => table.dice_check_row_offset(rowsOffset, row * 10, crlf, blanksRemoved);
+  // The rows that start before the source's end: rows below `held`.
+  let [low, held] = [0, rows];
+  while (low < held) {
+    const middle = Math.floor((low + held) / 2);
+    if (rowStart(middle) < size) {
+      low = middle + 1;
+    } else {
+      held = middle;
+    }
+  }
+  const bounds = [];
+  for (let part = 1; part < parts; part++) {
+    const row = Math.floor((part * held) / parts);
+    if (row > (bounds.at(-1) ?? 0)) {
+      bounds.push(row);
+    }
+  }
+  if (bounds.length === 0) {
+    return whole;
+  }
+  const firsts = [0, ...bounds];
+  return {
+    seed: String(table.dice_check_seed()),
+    rolls: String(table.dice_check_table_rolls()),
+    parts: firsts.map((row, part) => ({
+      kind: part === 0 ? 0 : 1,
+      first: row * 10,
+      end: part + 1 < firsts.length ? firsts[part + 1] * 10 : 0,
+      begin: part === 0 ? 0 : rowStart(row),
+    })),
   };
-  return { feed, finish };
+}
+
+// Opens the check of a part of a source, as planCheck() gives it, in an instance of its own: the
+// first part (`kind` 0) with the seed given for the whole source, the others with the header's
+// (`seed` and `rolls`, its texts). Returns feed(), as openCheck() does, fed the source from the
+// part's `begin` on (it takes no byte past the part's rows, but for the last part), and finish(),
+// which gives the part's result, as openCheck()'s finish() does, with `record`: the numbers that
+// addCheckParts() adds up.
+export async function openCheckPart(seed, rolls, { kind, first, end }) {
+  const table = await newInstance();
+  const lengths = writeTexts(table, seed ?? '', rolls ?? '');
+  if (table.dice_check_open_part(...lengths, kind, rollIndex(first, 'first'), rollIndex(end, 'end')) !== 1) {
+    throw new RangeError('the seed and the number of rolls do not fit in the buffer');
+  }
+  const finish = () => {
+    const result = checkResult(table, table.dice_check_finish());
+    const record = Array.from(
+      new Float64Array(table.memory.buffer, table.dice_check_record(), table.dice_check_record_size()),
+    );
+    return { ...result, record };
+  };
+  return { feed: checkFeeder(table), finish };
+}
+
+// The result of the parts whose `records` (each part's, in the order of their rolls) are given,
+// added up by the module as one check of the whole source would have found it: as openCheck()'s
+// finish() gives it.
+export async function addCheckParts(records) {
+  const table = await newInstance();
+  const size = table.dice_check_record_size();
+  table.dice_check_parts_start();
+  let status = 2;
+  for (const record of records) {
+    if (!Array.isArray(record) || record.length !== size) {
+      throw new RangeError(`a part's record must be an array of ${size} numbers`);
+    }
+    new Float64Array(table.memory.buffer, table.dice_check_parts_room(), size).set(record);
+    status = table.dice_check_parts_add();
+  }
+  return checkResult(table, status);
 }

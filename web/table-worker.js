@@ -32,12 +32,25 @@
 //       and {type: 'check', id, status, verdict, read, size} at the end: `status` 0 where every
 //       roll matches, 1 where a roll differs, 2 where the file is not a table, and `verdict` the
 //       check's own words.
+//   {type: 'check-plan', id, file, seed, parts}: how the file `file` is checked in up to `parts`
+//       parts (1 to 16) on workers side by side (dice-table.js's planCheck, from the file's first
+//       64 KiB): answers {type: 'check-plan', id, seed, rolls, parts}, `parts` each {kind, first,
+//       end, begin}, one alone where the file is checked whole.
+//   {type: 'check-part', id, file, seed, rolls, kind, first, end}: checks a part of a file so
+//       planned, `file` the file from the part's `begin` on (a slice), `seed` and `rolls` the
+//       texts the part is checked with (dice-table.js's openCheckPart), read as a check job reads
+//       its file; answers {type: 'progress', id, read, size} as it goes, and {type: 'check-part',
+//       id, record, fault, notARow, read} at the end: the part's record, for a check-sum job, and
+//       whether it found a fault in the order of its rows or a line that is no row.
+//   {type: 'check-sum', id, records}: the parts' records added up, in the order of their rolls
+//       (dice-table.js's addCheckParts); answers {type: 'check-sum', id, status, verdict}, as a
+//       check job's end gives them for the whole file.
 //   {type: 'cancel', id}: the job `id` that runs in this worker stops at its next look at its
 //       messages, which it takes after each slice of its work (a few milliseconds): a file or CSV
 //       job closes its file, written no further (the page removes it); then answers {type:
 //       'cancelled', id} with the job's progress fields at its stop (`written`, and `rolled` for a
-//       CSV; `counted` for a counts job; `read` for a check). With no such job running, it answers {type:
-//       'cancelled', id} alone. The page ends the worker once it has answered: a worker busy in a
+//       CSV; `counted` for a counts job; `read` for a check or a check's part). With no such job
+//       running, it answers {type: 'cancelled', id} alone. The page ends the worker once it has answered: a worker busy in a
 //       loop that never gave its event loop a turn would run on after being ended (Chromium ends
 //       such a worker only about 2 s later).
 // A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
@@ -47,7 +60,16 @@
 // version would send one) with an error ('TypeError') before anything is done: in particular, a
 // file is written only into the page's own folder (table-folder.js), under a plain file name.
 
-import { openCheck, openCounts, openCsv, openTable, pairsFit } from './dice-table.js';
+import {
+  addCheckParts,
+  openCheck,
+  openCheckPart,
+  openCounts,
+  openCsv,
+  openTable,
+  pairsFit,
+  planCheck,
+} from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -231,11 +253,12 @@ async function fit({ id, pairs }) {
   postMessage({ type: 'fit', id, ...(await pairsFit(pairs)) });
 }
 
-// Reads the file through its stream and feeds each chunk to the check, looking at the job's
-// messages between two chunks (a chunk is fed in a millisecond or so), and stops reading where the
-// check has ended before the file's end (at a line that is no part of a table).
-async function checkFile({ id, file, seed }) {
-  const check = await openCheck(seed);
+// Reads the file through its stream and feeds each chunk to `check` (openCheck()'s or
+// openCheckPart()'s), as the job `id`, looking at the job's messages between two chunks (a chunk is
+// fed in a millisecond or so), and stops reading where the check has ended before the file's end
+// (at a line that is no part of a table, or past a part's rows). Resolves to the bytes read, or to
+// null where the job was cancelled (it then answers 'cancelled').
+async function feedFile(id, file, check) {
   const stopping = slices(id);
   const reader = file.stream().getReader();
   const size = file.size;
@@ -256,7 +279,7 @@ async function checkFile({ id, file, seed }) {
       }
       if (await stopping()) {
         postMessage({ type: 'cancelled', id, read });
-        return;
+        return null;
       }
       if (!more) {
         break;
@@ -265,11 +288,52 @@ async function checkFile({ id, file, seed }) {
   } finally {
     reader.cancel().catch(() => {});
   }
-  const { status, verdict } = check.finish();
-  postMessage({ type: 'check', id, status, verdict, read, size });
+  return read;
 }
 
-const jobs = { header, file: writeFile, csv: writeCsv, rows, counts: count, fit, check: checkFile };
+async function checkFile({ id, file, seed }) {
+  const check = await openCheck(seed);
+  const read = await feedFile(id, file, check);
+  if (read !== null) {
+    const { status, verdict } = check.finish();
+    postMessage({ type: 'check', id, status, verdict, read, size: file.size });
+  }
+}
+
+// The start of a file read to plan its check in parts: the header and the first rows, with room.
+const planBytes = 65536;
+
+async function checkPlan({ id, file, seed, parts }) {
+  const start = new Uint8Array(await file.slice(0, planBytes).arrayBuffer());
+  postMessage({ type: 'check-plan', id, ...(await planCheck(start, file.size, parts, seed)) });
+}
+
+async function checkPart({ id, file, seed, rolls, kind, first, end }) {
+  const check = await openCheckPart(seed, rolls, { kind, first, end });
+  const read = await feedFile(id, file, check);
+  if (read !== null) {
+    const { record, fault, notARow } = check.finish();
+    postMessage({ type: 'check-part', id, record, fault: fault !== null, notARow: notARow !== null, read });
+  }
+}
+
+async function checkSum({ id, records }) {
+  const { status, verdict } = await addCheckParts(records);
+  postMessage({ type: 'check-sum', id, status, verdict });
+}
+
+const jobs = {
+  header,
+  file: writeFile,
+  csv: writeCsv,
+  rows,
+  counts: count,
+  fit,
+  check: checkFile,
+  'check-plan': checkPlan,
+  'check-part': checkPart,
+  'check-sum': checkSum,
+};
 
 // Each job's fields: what each must be, and how that is checked.
 const text = ['a text', (value) => typeof value === 'string'];
@@ -278,6 +342,8 @@ const jobId = [
   'a whole number from 0 up or a text',
   (value) => whole[1](value) || (typeof value === 'string' && value.length > 0 && value.length <= 1024),
 ];
+const aFile = ['a file', (value) => value instanceof Blob];
+const rollIndex = ['a whole number below 2^32', (value) => whole[1](value) && value < 2 ** 32];
 // A file's fields: the table's texts, and where the file goes.
 const fileFields = {
   id: jobId,
@@ -301,7 +367,32 @@ const fields = {
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
   counts: { id: jobId, seed: text, rolls: text, from: whole, to: whole },
-  check: { id: jobId, file: ['a file', (value) => value instanceof Blob], seed: text },
+  check: { id: jobId, file: aFile, seed: text },
+  'check-plan': {
+    id: jobId,
+    file: aFile,
+    seed: text,
+    parts: ['a whole number from 1 to 16', (value) => Number.isSafeInteger(value) && value >= 1 && value <= 16],
+  },
+  'check-part': {
+    id: jobId,
+    file: aFile,
+    seed: text,
+    rolls: text,
+    kind: ['0 or 1', (value) => value === 0 || value === 1],
+    first: rollIndex,
+    end: rollIndex,
+  },
+  'check-sum': {
+    id: jobId,
+    records: [
+      'an array of arrays of numbers',
+      (value) =>
+        Array.isArray(value) &&
+        value.length > 0 &&
+        value.every((record) => Array.isArray(record) && record.every((number) => typeof number === 'number')),
+    ],
+  },
   cancel: { id: jobId },
   fit: {
     id: jobId,

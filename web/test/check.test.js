@@ -140,10 +140,15 @@ async function check(page, folder, { name, give, bytes, seed: typed = '' }) {
   return page.$eval('#check-verdict', (verdict) => verdict.textContent);
 }
 
-// Before the page's scripts: what the worker sent a check answers, and whether it was ended.
-function watchWorkers(page) {
-  return page.evaluateOnNewDocument(() => {
-    window.workerEvents = [];
+// Before the page's scripts: the browser reports `processors` processors (as it does where none
+// is given), and every worker that the page sends a check job or a check's part records what it
+// was sent and answered, and whether it was ended, in window.checkWorkers.
+function watchWorkers(page, processors = null) {
+  return page.evaluateOnNewDocument((processors) => {
+    if (processors !== null) {
+      Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => processors, configurable: true });
+    }
+    window.checkWorkers = [];
     const PageWorker = window.Worker;
     window.Worker = class extends PageWorker {
       constructor(url, options) {
@@ -152,10 +157,11 @@ function watchWorkers(page) {
         this.addEventListener('message', ({ data }) => this.events.push({ answer: data.type, ...data }));
       }
       postMessage(message, ...rest) {
-        if (message?.type === 'check') {
-          window.workerEvents = this.events;
+        if (['check', 'check-part'].includes(message?.type) && !window.checkWorkers.includes(this.events)) {
+          window.checkWorkers.push(this.events);
         }
-        this.events.push({ sent: message?.type });
+        const { file, ...fields } = message ?? {};
+        this.events.push({ sent: message?.type, ...fields, ...(file ? { bytes: file.size } : {}) });
         super.postMessage(message, ...rest);
       }
       terminate() {
@@ -163,7 +169,7 @@ function watchWorkers(page) {
         super.terminate();
       }
     };
-  });
+  }, processors);
 }
 
 for (const name of browsersTested) {
@@ -195,15 +201,16 @@ for (const name of browsersTested) {
       await page.close();
     });
 
-    // A large file, read for long enough to be stopped in its middle: the worker answers the
-    // cancel itself (a worker that never looked at its messages would be ended without an answer),
-    // having read part of the file, and the focus goes back to the button that started it.
-    test('Cancel stops the check in the middle of a large file', async () => {
+    // A large file, read for long enough to be stopped in its middle, in parts on four workers:
+    // each answers the cancel itself (a worker that never looked at its messages would be ended
+    // without an answer), having read part of its part, and is ended; the focus goes back to the
+    // button that started the check.
+    test('Cancel stops the check in the middle of a large file, on every worker', async () => {
       const big = join(folder, 'big.txt');
       execFileSync('sh', ['-c', `"$0" 7 400000000 > "$1"`, native, big]);
       const size = statSync(big).size;
       const page = await browser.newPage();
-      await watchWorkers(page);
+      await watchWorkers(page, 4);
       await page.goto(server.url);
       await page.waitForSelector('#check:not([hidden])');
       await (await page.$('#check-file')).uploadFile(big);
@@ -213,17 +220,77 @@ for (const name of browsersTested) {
       assert.match(await page.$eval('#check-progress-text', (line) => line.textContent), / of 2\.\d+ GB \(\d+%\)$/);
       await page.focus('#check-cancel');
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => window.workerEvents.some((event) => event.ended), { timeout: 20000 });
-      const events = await page.evaluate(() => window.workerEvents);
-      const ends = events.filter((event) => ['cancelled', 'check', 'error'].includes(event.answer));
-      assert.equal(ends.length, 1, JSON.stringify(ends));
-      assert.equal(ends[0].answer, 'cancelled');
-      assert.ok(ends[0].read > 0 && ends[0].read < size, `read ${ends[0].read} of ${size}`);
+      await page.waitForFunction(() => window.checkWorkers.every((events) => events.some((event) => event.ended)), {
+        timeout: 20000,
+      });
+      const workers = await page.evaluate(() => window.checkWorkers);
+      assert.equal(workers.length, 4, 'a worker a part');
+      for (const [i, events] of workers.entries()) {
+        const part = events.find((event) => event.sent === 'check-part');
+        const ends = events.filter((event) => ['cancelled', 'check-part', 'error'].includes(event.answer));
+        assert.equal(ends.length, 1, `part ${i}: ${JSON.stringify(ends)}`);
+        assert.equal(ends[0].answer, 'cancelled', `part ${i}`);
+        assert.ok(ends[0].read > 0 && ends[0].read < part.bytes, `part ${i}: read ${ends[0].read} of ${part.bytes}`);
+        assert.ok(events.findIndex((event) => event.ended) > events.indexOf(ends[0]), `part ${i}: ended after its answer`);
+      }
       assert.match(await page.$eval('#check-verdict', (verdict) => verdict.textContent), /^Cancelled after .* of 2\.\d+ GB\.$/);
       assert.ok(await page.$eval('#check-progress-box', (box) => box.hidden), 'the progress is hidden');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'check-file-start');
       rmSync(big);
       await page.close();
+    });
+
+    // A text large enough to be checked in parts (16 MiB a part at least, check-panel.js), checked
+    // where the browser reports one processor (in one piece) and four (in parts, each on a worker
+    // of its own): the same verdict. A row missing in the first part puts the later parts' rows
+    // at other bytes than planned: the page checks the file again in one piece.
+    test('a large text checked in parts on several workers gives the verdict of one check', async () => {
+      const rollsBig = 10_000_000;
+      const whole = execFileSync(native, [seed, String(rollsBig)], { maxBuffer: 1 << 30 });
+      const rowAt = (roll) => whole.indexOf(`\n${roll}:`) + 1;
+      const changed = Buffer.from(whole);
+      const die = rowAt(8_765_430) + '8765430:'.length + 2 * 5 + 4; // roll 8,765,432's second die
+      changed[die] = 0x31 + ((changed[die] - 0x30) % 6);
+      const cases = [
+        ['every roll matches', whole, /: every roll matches\.$/, false],
+        ['a die changed in the last part', changed, /^Roll 8,765,432 differs: /, false],
+        ['cut short in a row', whole.subarray(0, 55_000_017), /^The file ends after roll /, false],
+        [
+          'a row missing in the first part',
+          Buffer.concat([whole.subarray(0, rowAt(1_000_000)), whole.subarray(rowAt(1_000_010))]),
+          /^Line 100,003 holds the row of roll 1,000,010, .* rolls 1,000,000 to 1,000,009 are missing\./,
+          true,
+        ],
+      ];
+      for (const [key, bytes, expected, again] of cases) {
+        const path = join(folder, 'parts.txt');
+        writeFileSync(path, bytes);
+        const verdicts = [];
+        for (const processors of [1, 4]) {
+          const page = await browser.newPage();
+          await watchWorkers(page, processors);
+          await page.goto(server.url);
+          await page.waitForSelector('#check:not([hidden])');
+          await (await page.$('#check-file')).uploadFile(path);
+          await page.waitForFunction(() => !document.getElementById('check-file-start').disabled);
+          await page.click('#check-file-start');
+          await page.waitForFunction(() => document.getElementById('check-verdict').textContent !== '', { timeout: 120000 });
+          verdicts.push(await page.$eval('#check-verdict', (verdict) => verdict.textContent));
+          const sent = (await page.evaluate(() => window.checkWorkers)).map((events) =>
+            events.filter((event) => event.sent).map((event) => event.sent),
+          );
+          if (processors === 1) {
+            assert.deepEqual(sent, [['check']], `${key}: one worker, the whole file`);
+          } else {
+            assert.equal(sent.filter((jobs) => jobs.includes('check-part')).length, 3, `${key}: three parts: ${JSON.stringify(sent)}`);
+            assert.equal(sent[0].includes('check'), again, `${key}: checked again in one piece: ${JSON.stringify(sent[0])}`);
+            assert.equal(sent[0].includes('check-sum'), !again, `${key}: the parts added up`);
+          }
+          await page.close();
+        }
+        assert.match(verdicts[0], expected, key);
+        assert.equal(verdicts[1], verdicts[0], `${key}: in parts as in one piece`);
+      }
     });
 
     test('by the keyboard alone: the text is pasted, the seed typed and the check started', async () => {
