@@ -12,8 +12,8 @@
 // one check of the whole file. A part after the first that finds its rows out of order, or a line
 // that is no row, may have been cut at another byte than its first row's (rows missing, doubled
 // or laid out otherwise before it): the file is then checked again in one piece, whose verdict is
-// given. A CSV, rows alone, pasted text and a small file are checked in one piece: the program
-// says where a part of its text starts, and has no rule for where a part of another source does.
+// given. A CSV, rows alone, the dialogue's saved output and a small file are checked in one piece
+// (dice-table.js's planCheck says why).
 
 import { bytesText } from './bytes-text.js';
 import { WorkerClient } from './worker-client.js';

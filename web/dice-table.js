@@ -320,7 +320,9 @@ function checkFeeder(table) {
 // rolls, parts}: the header's seed and count as text, for the parts after the first, and the
 // parts, each {kind, first, end, begin}: the part's kind for openCheckPart(), its first roll, the
 // roll it ends before (0: the table's end), and the byte of the source it starts at. One part
-// alone, where the source is not such a text or holds too few rows: it is checked whole.
+// alone, where the source is not such a text (the module says where a row of the program's text
+// starts, and has no function that says where a line of another source does), is the dialogue's
+// saved output, or holds too few rows: it is checked whole.
 export async function planCheck(start, size, parts, seed) {
   const table = await newInstance();
   const lengths = writeTexts(table, seed ?? '', '');
@@ -335,6 +337,11 @@ export async function planCheck(start, size, parts, seed) {
     return whole;
   }
   const layout = table.dice_check_layout();
+  // The dialogue's closing line, after the rows, is known to a check that read its prompts: a last
+  // part, from a row on, would take it for a line that is no row.
+  if ((layout & layoutBits.dialogue) !== 0) {
+    return whole;
+  }
   const crlf = (layout & layoutBits.crlf) !== 0 ? 1 : 0;
   const blanksRemoved = (layout & layoutBits.blanksRemoved) !== 0 ? 1 : 0;
   const rowStart = (row) => table.dice_check_row_offset(rowsOffset, row * 10, crlf, blanksRemoved);

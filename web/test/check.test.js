@@ -273,8 +273,14 @@ for (const name of browsersTested) {
           await page.waitForSelector('#check:not([hidden])');
           await (await page.$('#check-file')).uploadFile(path);
           await page.waitForFunction(() => !document.getElementById('check-file-start').disabled);
-          await page.click('#check-file-start');
-          await page.waitForFunction(() => document.getElementById('check-verdict').textContent !== '', { timeout: 120000 });
+          // Pressed where it is: the table shown as the page opens moves the panel down meanwhile.
+          await page.$eval('#check-file-start', (button) => button.click());
+          await page
+            .waitForFunction(() => document.getElementById('check-verdict').textContent !== '', { timeout: 120000 })
+            .catch(async (error) => {
+              const events = await page.evaluate(() => window.checkWorkers);
+              assert.fail(`${key}, ${processors} processors: no verdict (${error.message}): ${JSON.stringify(events)}`);
+            });
           verdicts.push(await page.$eval('#check-verdict', (verdict) => verdict.textContent));
           const sent = (await page.evaluate(() => window.checkWorkers)).map((events) =>
             events.filter((event) => event.sent).map((event) => event.sent),

@@ -354,6 +354,15 @@ for (const name of browsersTested) {
       [{ type: 'fit', id: 1, pairs: new Array(36).fill('1') }, /not an array of 36/],
       [{ type: 'check', id: 1, file: 'RNG Seed = 1', seed: '' }, /file is "RNG Seed = 1", not a file/],
       [{ type: 'check', id: 1, file: {}, seed: '' }, /file is \[object Object\], not a file/],
+      [{ type: 'check-plan', id: 1, seed: '', parts: 4 }, /check-plan job without its file/],
+      [{ type: 'check-part', id: 1, file: 'x', seed: '', rolls: '', kind: 0, first: 0, end: 0 }, /file is "x", not a file/],
+      [{ type: 'check-plan', id: 1, file: 'a file', seed: '', parts: 17 }, /parts is 17, not a whole number from 1 to 16/],
+      [{ type: 'check-part', id: 1, file: 'a file', seed: '', rolls: '', kind: 2, first: 0, end: 0 }, /kind is 2, not 0 or 1/],
+      [{ type: 'check-part', id: 1, file: 'a file', seed: '', rolls: '', kind: 1, first: 2 ** 32, end: 0 }, /first is 4294967296, not a whole/],
+      [{ type: 'check-part', id: 1, file: 'a file', seed: '', rolls: '', kind: 1, first: 0 }, /without its end/],
+      [{ type: 'check-sum', id: 1, records: [] }, /records is , not an array of arrays of numbers/],
+      [{ type: 'check-sum', id: 1, records: [[1, 2], ['3']] }, /records is 1,2,3, not an array of arrays/],
+      [{ type: 'check-sum', id: 1 }, /check-sum job without its records/],
       [{ type: 'table', id: 1, seed: '1', rolls: '25' }, /no job of type "table"/],
     ];
 
@@ -364,7 +373,9 @@ for (const name of browsersTested) {
       const answers = await page.evaluate(
         async (worker, jobs) => {
           const answers = [];
-          for (const job of jobs) {
+          for (const given of jobs) {
+            // A file named "a file" goes as one (a Blob), which cannot be passed from here.
+            const job = given.file === 'a file' ? { ...given, file: new Blob(['RNG Seed = 1\n']) } : given;
             const running = new Worker(new URL(worker, location.href), { type: 'module' });
             answers.push(
               await new Promise((resolve) => {
