@@ -100,13 +100,14 @@ const sources = [
 ];
 
 // Gives the page `source` (a file chosen, a file dropped or text pasted), types its seed, starts
-// the check and resolves to the verdict shown.
+// the check (its button pressed where it is: the table shown as the page opens moves the panel
+// down meanwhile) and resolves to the verdict shown.
 async function check(page, folder, { name, give, bytes, seed: typed = '' }) {
   await page.$eval('#check-seed', (field, value) => (field.value = value), typed);
   await page.$eval('#check-verdict', (verdict) => (verdict.textContent = ''));
   if (give === 'paste') {
     await page.$eval('#check-text', (field, value) => (field.value = value), bytes);
-    await page.click('#check-text-start');
+    await page.$eval('#check-text-start', (button) => button.click());
   } else {
     const path = join(folder, `${name.replaceAll(' ', '-')}.txt`);
     writeFileSync(path, typeof bytes === 'string' ? Buffer.from(bytes, 'latin1') : bytes);
@@ -132,7 +133,7 @@ async function check(page, folder, { name, give, bytes, seed: typed = '' }) {
       {},
       basename(path),
     );
-    await page.click('#check-file-start');
+    await page.$eval('#check-file-start', (button) => button.click());
   }
   await page
     .waitForFunction(() => document.getElementById('check-verdict').textContent !== '', { timeout: 60000 })
@@ -218,6 +219,19 @@ for (const name of browsersTested) {
       await page.click('#check-file-start');
       await page.waitForFunction(() => document.getElementById('check-progress').value > 0, { timeout: 20000 });
       assert.match(await page.$eval('#check-progress-text', (line) => line.textContent), / of 2\.\d+ GB \(\d+%\)$/);
+      // The bar shows the parts' bytes read added up, as their workers last said them, once each
+      // has said it.
+      await page.waitForFunction(
+        () =>
+          window.checkWorkers.length === 4 &&
+          window.checkWorkers.every((events) => events.some((event) => event.answer === 'progress')),
+        { timeout: 20000 },
+      );
+      const shown = await page.evaluate(() => ({
+        value: document.getElementById('check-progress').value,
+        parts: window.checkWorkers.map((events) => events.filter((event) => event.answer === 'progress').at(-1)?.read ?? 0),
+      }));
+      assert.equal(shown.value, shown.parts.reduce((a, b) => a + b, 0), JSON.stringify(shown));
       await page.focus('#check-cancel');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => window.checkWorkers.every((events) => events.some((event) => event.ended)), {
