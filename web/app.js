@@ -11,12 +11,10 @@ import { createCheckPanel } from './check-panel.js';
 import { createCountsPanel } from './counts-panel.js';
 import { createDownloadJob } from './download-job.js';
 import { createGoToRoll } from './go-to-roll.js';
-import { startTableWorker } from './page-version.js';
 import { createTableAddress, readAddress, rollIndexReading } from './table-address.js';
 import { createTablePrint, printLimit } from './table-print.js';
 import { createTableView } from './table-view.js';
-
-const previewRows = 0; // the header only: the rows are in the view (table-view.js)
+import { WorkerClient } from './worker-client.js';
 
 const $ = (id) => document.getElementById(id);
 const form = $('table-form');
@@ -29,82 +27,20 @@ const copyButton = $('copy');
 
 const numberFormat = new Intl.NumberFormat('en');
 
-let previewWorker = null;
-let previewId = 0;
-let pendingPreview = null; // {id, resolve, reject}
-const pendingReads = new Map(); // the roll indexes being read: id -> {resolve, reject}
 let shown = null; // the table shown: {seed, rolls, size, name, text}
 
 // The address and the "Link to this table" (table-address.js), which follow the table shown.
 const address = createTableAddress();
 
-// The worker that makes previews, started again after a failure.
-function startPreviewWorker() {
-  previewWorker = startTableWorker();
-  previewWorker.onmessage = ({ data }) => {
-    const read = pendingReads.get(data.id);
-    if (read) {
-      pendingReads.delete(data.id);
-      if (data.type === 'error') {
-        read.reject(new Error(data.message));
-      } else {
-        read.resolve(data);
-      }
-      return;
-    }
-    if (!pendingPreview || data.id !== pendingPreview.id) {
-      return; // an answer to a request that a later one replaced
-    }
-    const { resolve, reject } = pendingPreview;
-    pendingPreview = null;
-    if (data.type === 'error') {
-      reject(new Error(data.message));
-    } else {
-      resolve(data);
-    }
-  };
-  previewWorker.onerror = (event) => {
-    event.preventDefault();
-    previewWorker.terminate();
-    previewWorker = null;
-    const stopped = new Error(`the table's program stopped: ${event.message || 'it could not be started'}.`);
-    if (pendingPreview) {
-      pendingPreview.reject(stopped);
-      pendingPreview = null;
-    }
-    for (const read of pendingReads.values()) {
-      read.reject(stopped);
-    }
-    pendingReads.clear();
-  };
-}
-startPreviewWorker();
+// The worker that makes the header of each table shown (worker-client.js); a table asked for
+// replaces the one asked for before it, whose answer is then given up.
+const headers = new WorkerClient().start();
+let headerAsked = 0;
 
-// The preview worker's reading of `text` as a roll's index (table-worker.js's roll-index job): a
+// The header worker's reading of `text` as a roll's index (table-worker.js's roll-index job): a
 // promise of {roll, digits} or {fault}.
 function readRoll(text) {
-  if (!previewWorker) {
-    startPreviewWorker();
-  }
-  const id = ++previewId;
-  return new Promise((resolve, reject) => {
-    pendingReads.set(id, { resolve, reject });
-    previewWorker.postMessage({ type: 'roll-index', id, text });
-  });
-}
-
-function requestPreview(seed, rolls) {
-  if (pendingPreview) {
-    pendingPreview.reject(new DOMException('replaced', 'AbortError'));
-  }
-  if (!previewWorker) {
-    startPreviewWorker();
-  }
-  const id = ++previewId;
-  return new Promise((resolve, reject) => {
-    pendingPreview = { id, resolve, reject };
-    previewWorker.postMessage({ type: 'preview', id, seed, rolls, rows: previewRows });
-  });
+  return headers.request({ type: 'roll-index', text }).promise;
 }
 
 // Takes the table shown away, with what acts on it, after an input that gives none.
@@ -120,7 +56,7 @@ function clearTable(message) {
   result.hidden = false;
 }
 
-// How the number of rolls read where its text names a number past the 32-bit range (the preview's
+// How the number of rolls read where its text names a number past the 32-bit range (the header's
 // `countWrapped`, from the program's reading): wrapped around 2^32, to `countRead`.
 const largestTable = 'The largest table has 2,147,483,647 rolls.';
 function wrappedCount(countRead) {
@@ -134,14 +70,22 @@ function wrappedCount(countRead) {
 // Shows the table for the texts `seed` and `rolls`, its rows from the row that holds the roll
 // `at` (null: from the start, no row marked); resolves once it is shown.
 async function showTable(seed, rolls, at = null) {
+  const asked = ++headerAsked;
   let answer;
   try {
-    answer = await requestPreview(seed, rolls);
+    answer = await headers.request({ type: 'header', seed, rolls }).promise;
   } catch (error) {
-    if (error.name !== 'AbortError') {
-      clearTable(`No table: ${error.message}`);
+    if (asked === headerAsked) {
+      clearTable(
+        error.name === 'WorkerError'
+          ? `No table: the table's program stopped: ${error.message}.`
+          : `No table: ${error.message}`,
+      );
     }
     return false;
+  }
+  if (asked !== headerAsked) {
+    return false; // a later table was asked for meanwhile
   }
   const { size, text, seedRead: seedValue, total } = answer;
   shown = { seed, rolls, size, text, name: `dice-${seedValue}-${total}.txt` };
@@ -178,7 +122,7 @@ async function showTable(seed, rolls, at = null) {
 }
 
 // Copies the rows shown, and says whether that worked.
-async function copyPreview() {
+async function copyRows() {
   const text = view.shownText();
   let copied = false;
   try {
@@ -226,20 +170,8 @@ const download = createDownloadJob({
 
 const gotoForm = $('goto-form');
 const gotoField = $('goto');
-const rowsWorker = startTableWorker();
-let rowsId = 0;
-const rowsAsked = new Map(); // id: {resolve, reject}
+const rowsClient = new WorkerClient().start();
 let viewed = null; // the table in the view: {seed, rolls}
-
-rowsWorker.onmessage = ({ data }) => {
-  const asked = rowsAsked.get(data.id);
-  rowsAsked.delete(data.id);
-  if (data.type === 'error') {
-    asked?.reject(new Error(data.message));
-  } else {
-    asked?.resolve(data.lines);
-  }
-};
 
 // How often each sum came up in the table in the view (counts-panel.js).
 const counts = createCountsPanel();
@@ -251,16 +183,13 @@ const view = createTableView({
   rows: $('view-rows'),
   space: $('view-space'),
   position: $('view-position'),
-  fetchRows: (first, count) =>
-    new Promise((resolve, reject) => {
-      if (!viewed) {
-        reject(new Error('no table is shown'));
-        return;
-      }
-      const id = ++rowsId;
-      rowsAsked.set(id, { resolve, reject });
-      rowsWorker.postMessage({ type: 'rows', id, seed: viewed.seed, rolls: viewed.rolls, first, count });
-    }),
+  fetchRows: async (first, count) => {
+    if (!viewed) {
+      throw new Error('no table is shown');
+    }
+    const { seed, rolls } = viewed;
+    return (await rowsClient.request({ type: 'rows', seed, rolls, first, count }).promise).lines;
+  },
   onMove: (first) => {
     if (!viewed) {
       return;
@@ -317,7 +246,7 @@ form.addEventListener('submit', async (event) => {
     summary.scrollIntoView({ block: 'nearest' });
   }
 });
-copyButton.addEventListener('click', copyPreview);
+copyButton.addEventListener('click', copyRows);
 
 $('needs-server').hidden = true;
 form.hidden = false;

@@ -3,16 +3,17 @@
 // two, at most `maxCountWorkers`), each a part of the table from the generator jumped ahead to it
 // (a part whose worker could not count it, as where the browser could not make one more instance
 // of the table's module, is counted by another once that one is done); has a worker add the parts'
-// counts and give their sums, chi-square and p-value and each sum's fair share, and shows the result through sum-chart.js, with
+// counts and give their sums, chi-square and p-value and each sum's fair share, and shows the
+// result through sum-chart.js, with
 // progress (the parts' counted rolls added) and a Cancel button that stops every worker. One count
 // at a time: another table, or none, stops the one running. A count cancelled (or failed) offers
 // "Count again", which takes the focus from Cancel, and gives it back to Cancel when pressed; a
 // count that ends with the focus on Cancel gives it to the line that says so (or, where it failed,
 // to "Count again"), so that the keyboard is never left on a button gone.
 
-import { startTableWorker, stopTableWorker } from './page-version.js';
 import { showCounts } from './sum-chart.js';
 import { splitTable } from './table-parts.js';
+import { WorkerClient } from './worker-client.js';
 
 const numberFormat = new Intl.NumberFormat('en');
 
@@ -36,13 +37,13 @@ export function createCountsPanel() {
   const againButton = $('count-again');
   status.tabIndex = -1; // focused, by the page alone, where a count ends under the keyboard's focus
   let asked = null; // the arguments of show() for the table counted
-  let counting = null; // {workers, id}: the workers still in the count
-  let countId = 0;
+  let counting = null; // {clients}: the workers still in the count (worker-client.js)
 
-  // Ends the count running: each of its workers is told to stop, and ended once it has.
+  // Ends the count running: each of its workers is told to stop, and ended once it has (one with
+  // no job at once).
   function stop() {
-    for (const worker of counting?.workers ?? []) {
-      stopTableWorker(worker, counting.id);
+    for (const client of counting?.clients ?? []) {
+      client.stop();
     }
     counting = null;
     progressBox.hidden = true;
@@ -75,13 +76,12 @@ export function createCountsPanel() {
     }
     const bounds = splitTable(total, Math.min(Math.max(2, navigator.hardwareConcurrency || 0), maxCountWorkers));
     const parts = bounds.length;
-    const id = ++countId;
-    const workers = bounds.map(() => startTableWorker());
+    const clients = bounds.map(() => new WorkerClient());
     const counted = new Array(parts).fill(0);
     const partPairs = new Array(parts).fill(null);
     const waiting = []; // the parts given back by a worker that could not count them
     const idle = []; // the workers done with their part, while a part may still come back
-    const count = { workers, id };
+    const count = { clients };
     counting = count;
     progress.max = total;
     progress.value = 0;
@@ -92,72 +92,73 @@ export function createCountsPanel() {
       progress.value = sum;
       progressText.textContent = `${numberFormat.format(sum)} of ${numberFormat.format(total)} rolls`;
     };
-    const give = (worker, part) => {
-      worker.part = part;
-      worker.postMessage({ type: 'counts', id, seed, rolls, ...bounds[part] });
+    // Sends `client` the job `message`; its answer goes to `done`, and an error to `failed`, while
+    // this count runs. A job stopped (the count's end) is left.
+    const send = (client, message, done, failed, onProgress) => {
+      const job = client.request(message, { onProgress: (data) => counting === count && onProgress?.(data) });
+      job.promise.then(
+        (data) => counting === count && done(data),
+        (error) => {
+          if (counting === count && error.name !== 'AbortError') {
+            failed(error);
+          }
+        },
+      );
+    };
+    const fitted = (data) => {
+      const refocus = focusInProgress();
+      stop();
+      status.textContent = `All ${numberFormat.format(data.rolls)} rolls counted.`;
+      showCounts(result, data);
+      if (refocus) {
+        // Cancel is gone with the progress: the focus goes to the line that says the count is
+        // done, before its chart and tables, rather than to the page's start.
+        status.focus();
+      }
     };
     // A worker that failed other than by refusing its job (as where it could not make an instance
     // of the module) is ended, and its part given to another; the count fails only where no
-    // worker is left to count it.
-    const lost = (worker, message) => {
-      count.workers = count.workers.filter((other) => other !== worker);
-      worker.terminate();
-      counted[worker.part] = 0;
+    // worker is left to count it. A job refused fails the count: any worker would refuse it.
+    const lost = (client, part) => (error) => {
+      if (error.name === 'TypeError') {
+        fail(error.message);
+        return;
+      }
+      count.clients = count.clients.filter((other) => other !== client);
+      client.end();
+      counted[part] = 0;
       showProgress();
-      if (count.workers.length === 0) {
-        fail(message);
+      if (count.clients.length === 0) {
+        fail(error.message);
         return;
       }
       const free = idle.shift();
       if (free) {
-        give(free, worker.part);
+        give(free, part);
       } else {
-        waiting.push(worker.part);
+        waiting.push(part);
       }
     };
-    workers.forEach((worker, part) => {
-      worker.onmessage = ({ data }) => {
-        if (counting !== count || data.id !== id) {
-          return;
-        }
-        if (data.type === 'progress') {
-          counted[worker.part] = data.counted;
-          showProgress();
-        } else if (data.type === 'counts') {
-          counted[worker.part] = data.rolls;
-          partPairs[worker.part] = data.pairs;
-          showProgress();
-          if (partPairs.every((pairs) => pairs !== null)) {
-            worker.postMessage({ type: 'fit', id, parts: partPairs });
-          } else if (waiting.length > 0) {
-            give(worker, waiting.shift());
-          } else {
-            idle.push(worker);
-          }
-        } else if (data.type === 'fit') {
-          const refocus = focusInProgress();
-          stop();
-          status.textContent = `All ${numberFormat.format(data.rolls)} rolls counted.`;
-          showCounts(result, data);
-          if (refocus) {
-            // Cancel is gone with the progress: the focus goes to the line that says the count is
-            // done, before its chart and tables, rather than to the page's start.
-            status.focus();
-          }
-        } else if (data.type === 'error' && data.name === 'TypeError') {
-          fail(data.message); // a job refused: any worker would refuse it
+    const give = (client, part) => {
+      const message = { type: 'counts', seed, rolls, ...bounds[part] };
+      const done = (data) => {
+        counted[part] = data.rolls;
+        partPairs[part] = data.pairs;
+        showProgress();
+        if (partPairs.every((pairs) => pairs !== null)) {
+          send(client, { type: 'fit', parts: partPairs }, fitted, (error) => fail(error.message));
+        } else if (waiting.length > 0) {
+          give(client, waiting.shift());
         } else {
-          lost(worker, data.message ?? 'the worker stopped');
+          idle.push(client);
         }
       };
-      worker.onerror = (event) => {
-        event.preventDefault();
-        if (counting === count) {
-          lost(worker, event.message || 'the worker stopped');
-        }
-      };
-      give(worker, part);
-    });
+      send(client, message, done, lost(client, part), (data) => {
+        counted[part] = data.counted;
+        showProgress();
+      });
+    };
+    clients.forEach(give);
   }
 
   function cancel() {

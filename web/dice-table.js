@@ -329,10 +329,15 @@ export async function openCheck(seed) {
   if (table.dice_check_open(...lengths) !== 1) {
     throw new RangeError('the seed does not fit in the buffer');
   }
+  return { feed: checkFeeder(table), finish: () => checkResult(table, table.dice_check_finish()) };
+}
+
+// The feed() of the check open in the instance `table`, as openCheck() gives it.
+function checkFeeder(table) {
   const address = table.dice_table_buffer();
   const capacity = table.dice_table_buffer_size();
   let open = true;
-  const feed = (bytes) => {
+  return (bytes) => {
     for (let at = 0; open && at < bytes.length; ) {
       const piece = bytes.subarray(at, at + capacity);
       new Uint8Array(table.memory.buffer, address, capacity).set(piece);
@@ -342,8 +347,76 @@ export async function openCheck(seed) {
     }
     return open;
   };
-  const finish = () => checkResult(table, table.dice_check_finish());
-  return { feed, finish };
+}
+
+// ---- A check in parts side by side, an instance each (exports/table_export.h) ----
+
+// How a source of `size` bytes whose first bytes are `start` (a Uint8Array) is checked in up to
+// `parts` parts, each from its own jump, for a seed given as `seed` (as openCheck() takes it):
+// where the source is the program's text with its header, its rows split into parts of equal
+// numbers of rows, each part starting at the byte where its first row starts in that text's
+// layout (dice_check_row_offset(), from where the rows start and the layout of the first rows),
+// and no part starting at or past the source's end (the last reads on to it). Returns {seed,
+// rolls, parts}: the header's seed and count as text, for the parts after the first, and the
+// parts, each {kind, from, to, begin}: the part as openCheckPart() takes it ('first', from the
+// source's start, or 'rows', from a row on; its first roll; the roll it ends before, 0 for the
+// table's end), and the byte of the source it starts at. One part
+// alone, where the source is not such a text (the module says where a row of the program's text
+// starts, and has no function that says where a line of another source does), is the dialogue's
+// saved output, or holds too few rows: it is checked whole.
+export async function planCheck(start, size, parts, seed) {
+  const table = await newInstance();
+  const lengths = writeTexts(table, seed ?? '', '');
+  if (table.dice_check_open(...lengths) !== 1) {
+    throw new RangeError('the seed does not fit in the buffer');
+  }
+  const open = checkFeeder(table)(start);
+  const whole = { seed: '', rolls: '', parts: [{ kind: 'first', from: 0, to: 0, begin: 0 }] };
+  const rows = Math.floor(table.dice_check_table_rolls() / 10);
+  const rowsOffset = table.dice_check_rows_offset();
+  if (!open || checkKinds[table.dice_check_kind()] !== 'text' || table.dice_check_seed() < 0 || rowsOffset <= 0) {
+    return whole;
+  }
+  const layout = table.dice_check_layout();
+  // The dialogue's closing line, after the rows, is known to a check that read its prompts: a last
+  // part, from a row on, would take it for a line that is no row.
+  if ((layout & layoutBits.dialogue) !== 0) {
+    return whole;
+  }
+  const crlf = (layout & layoutBits.crlf) !== 0 ? 1 : 0;
+  const blanksRemoved = (layout & layoutBits.blanksRemoved) !== 0 ? 1 : 0;
+  const rowStart = (row) => table.dice_check_row_offset(rowsOffset, row * 10, crlf, blanksRemoved);
+  // The rows that start before the source's end: rows below `held`.
+  let [low, held] = [0, rows];
+  while (low < held) {
+    const middle = Math.floor((low + held) / 2);
+    if (rowStart(middle) < size) {
+      low = middle + 1;
+    } else {
+      held = middle;
+    }
+  }
+  const bounds = [];
+  for (let part = 1; part < parts; part++) {
+    const row = Math.floor((part * held) / parts);
+    if (row > (bounds.at(-1) ?? 0)) {
+      bounds.push(row);
+    }
+  }
+  if (bounds.length === 0) {
+    return whole;
+  }
+  const firsts = [0, ...bounds];
+  return {
+    seed: String(table.dice_check_seed()),
+    rolls: String(table.dice_check_table_rolls()),
+    parts: firsts.map((row, part) => ({
+      kind: part === 0 ? 'first' : 'rows',
+      from: row * 10,
+      to: part + 1 < firsts.length ? firsts[part + 1] * 10 : 0,
+      begin: part === 0 ? 0 : rowStart(row),
+    })),
+  };
 }
 
 // Opens a check of a part of a source in an instance of its own (exports/table_export.h,

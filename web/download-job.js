@@ -8,7 +8,6 @@
 // frees it.
 
 import { bytesText } from './bytes-text.js';
-import { startTableWorker, stopTableWorker } from './page-version.js';
 import {
   newTableFile,
   removeTable,
@@ -18,6 +17,7 @@ import {
   tablesFolder,
   tablesSize,
 } from './table-files.js';
+import { WorkerClient } from './worker-client.js';
 
 const numberFormat = new Intl.NumberFormat('en');
 
@@ -47,7 +47,7 @@ export function createDownloadJob({ fieldsTable }) {
   const freeButton = $('free-storage');
 
   let shown = null; // the table shown: {seed, rolls, size, name}
-  let job = null; // the file being made, from the click on: {kind, worker, id, name, fileName, size}
+  let job = null; // the file being made, from the click on: {kind, client, name, fileName, size}
   let savedUrl = null;
   let savedName = null; // the file offered by "save it again"
 
@@ -131,11 +131,7 @@ export function createDownloadJob({ fieldsTable }) {
   function endJob(message, { keep = false, stop = false, bar = progress.value } = {}) {
     const ended = job;
     job = null;
-    const gone = !ended.worker
-      ? Promise.resolve()
-      : stop
-        ? stopTableWorker(ended.worker, ended.id)
-        : Promise.resolve(ended.worker.terminate());
+    const gone = !ended.client ? Promise.resolve() : stop ? ended.client.stop() : Promise.resolve(ended.client.end());
     if (!keep && ended.fileName) {
       gone.then(() => removeTable(ended.fileName)).then(showStorage);
     }
@@ -154,7 +150,7 @@ export function createDownloadJob({ fieldsTable }) {
     if (job) {
       return;
     }
-    job = { kind, worker: null, fileName: null, size: 0 };
+    job = { kind, client: null, fileName: null, size: 0 };
     const started = job;
     updateButton();
     try {
@@ -174,8 +170,8 @@ export function createDownloadJob({ fieldsTable }) {
       // The CSV's name is the text's, dice-SEED-ROLLS, with its own extension.
       const name = kind === 'csv' ? table.name.replace(/\.txt$/, '.csv') : table.name;
       const fileName = await newTableFile(name);
-      const worker = startTableWorker();
-      Object.assign(job, { worker, id: fileName, name, fileName, size, written: 0 });
+      const client = new WorkerClient();
+      Object.assign(job, { client, name, fileName, size, written: 0 });
       showStorage();
       progressBox.hidden = false;
       progressLabel.textContent = kind === 'csv' ? 'Making the CSV file' : 'Making the file';
@@ -185,36 +181,33 @@ export function createDownloadJob({ fieldsTable }) {
       } else {
         showProgress(0, size);
       }
-      worker.onmessage = ({ data }) => {
-        if (job !== started || data.id !== started.id) {
+      const onProgress = (data) => {
+        if (job !== started) {
           return;
         }
-        if (data.type === 'progress' && kind === 'csv') {
+        if (kind === 'csv') {
           started.rolled = data.rolled;
           showCsvProgress(data.written, data.rolled, data.rolls);
-        } else if (data.type === 'progress') {
+        } else {
           showProgress(data.written, data.size);
-        } else if (data.type === 'done') {
-          endJob(`Done: ${bytesText(data.size)}.`, { keep: true });
-          offerFile(started);
-        } else if (data.type === 'error') {
-          endJob(failureText(data), { bar: 0 });
         }
       };
-      worker.onerror = (event) => {
-        event.preventDefault();
-        if (job === started) {
-          endJob(`Failed: the worker stopped (${event.message || 'an error'}).`, { bar: 0 });
-        }
-      };
-      worker.postMessage({
-        type: kind === 'csv' ? 'csv' : 'file',
-        id: fileName,
-        seed,
-        rolls,
-        folder: tablesFolder,
-        name: fileName,
-      });
+      const message = { type: kind === 'csv' ? 'csv' : 'file', seed, rolls, folder: tablesFolder, name: fileName };
+      client.request(message, { onProgress }).promise.then(
+        (data) => {
+          if (job === started) {
+            endJob(`Done: ${bytesText(data.size)}.`, { keep: true });
+            offerFile(started);
+          }
+        },
+        (error) => {
+          if (job !== started || error.name === 'AbortError') {
+            return;
+          }
+          const stopped = error.name === 'WorkerError';
+          endJob(stopped ? `Failed: the worker stopped (${error.message}).` : failureText(error), { bar: 0 });
+        },
+      );
       cancelButton.focus();
     } catch (error) {
       if (job === started) {

@@ -87,32 +87,3 @@ export function startTableWorker() {
   });
   return worker;
 }
-
-// How long a worker told to stop has to answer before it is ended anyway (one that does not look
-// at its messages: a fault, as every job of table-worker.js looks after each slice of its work).
-const stopTimeout = 2000;
-
-// Stops the job `id` that runs in `worker` (table-worker.js) and ends the worker: the job is told
-// to stop, which it does at its next look at its messages, a few milliseconds on; the worker is
-// ended once the job has answered (that it stopped, or its end, where that came first), so that it
-// is idle then and ends at once. A worker is ended only between two of its tasks in Chromium (or
-// about 2 s later), and the job stops writing as it answers. Resolves once it is ended.
-export function stopTableWorker(worker, id) {
-  return new Promise((resolve) => {
-    const end = () => {
-      clearTimeout(timer);
-      worker.removeEventListener('message', answered);
-      worker.terminate();
-      resolve();
-    };
-    const answered = ({ data }) => {
-      if (data?.id === id && data.type !== 'progress') {
-        end();
-      }
-    };
-    const timer = setTimeout(end, stopTimeout);
-    worker.addEventListener('message', answered);
-    worker.addEventListener('error', end);
-    worker.postMessage({ type: 'cancel', id });
-  });
-}

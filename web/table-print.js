@@ -10,7 +10,7 @@
 // rested at a new place. Until they have come, the block holds no rows and says so, so that a
 // print never gives another part of the table than the one asked for.
 
-import { startTableWorker } from './page-version.js';
+import { WorkerClient } from './worker-client.js';
 
 export const printLimit = 1000; // rows printed at most: 16 pages of A4
 const restDelay = 250; // milliseconds without a move after which the view has rested
@@ -34,8 +34,8 @@ export function createTablePrint() {
   const block = $('print-table');
   const note = $('print-note');
   const text = $('print-rows');
-  let worker = null;
-  let askedId = 0;
+  const rowsClient = new WorkerClient();
+  let asked = 0; // the rows last asked for: an answer for any before them is no longer wanted
   let table = null; // {seed, rolls, header, total, first, count}: the rows the block should hold
   let held = null; // 'first count' of the rows it holds
   let resting = null;
@@ -60,28 +60,6 @@ export function createTablePrint() {
           `a print holds at most ${numberFormat.format(printLimit)} rows, and the download holds them all.`;
   }
 
-  function startWorker() {
-    worker = startTableWorker();
-    worker.onmessage = ({ data }) => {
-      if (data.id !== askedId || !table) {
-        return; // an answer for rows no longer wanted
-      }
-      if (data.type === 'error') {
-        note.textContent = `The rows to print could not be made: ${data.message}`;
-      } else {
-        fill(data.lines);
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      worker.terminate();
-      worker = null;
-      if (table) {
-        note.textContent = `The rows to print could not be made: ${event.message || 'the worker stopped'}.`;
-      }
-    };
-  }
-
   // Asks for the rows the block should hold, unless it holds them.
   function ask() {
     clearTimeout(resting);
@@ -89,11 +67,17 @@ export function createTablePrint() {
       return;
     }
     waiting();
-    if (!worker) {
-      startWorker();
-    }
     const { seed, rolls, first, count } = table;
-    worker.postMessage({ type: 'rows', id: ++askedId, seed, rolls, first, count });
+    const id = ++asked;
+    rowsClient.request({ type: 'rows', seed, rolls, first, count }).promise.then(
+      ({ lines }) => id === asked && table && fill(lines),
+      (error) => {
+        if (id === asked && table) {
+          const stopped = error.name === 'WorkerError';
+          note.textContent = `The rows to print could not be made: ${error.message}${stopped ? '.' : ''}`;
+        }
+      },
+    );
   }
 
   return {
@@ -107,7 +91,7 @@ export function createTablePrint() {
       if (table) {
         ask();
       } else {
-        askedId++;
+        asked++;
         text.textContent = '';
       }
     },
@@ -122,7 +106,7 @@ export function createTablePrint() {
         return;
       }
       Object.assign(table, { first, count });
-      askedId++; // an answer on its way is for the old place
+      asked++; // an answer on its way is for the old place
       waiting();
       clearTimeout(resting);
       resting = setTimeout(ask, restDelay);

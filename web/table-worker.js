@@ -1,10 +1,9 @@
 // The page's worker: makes tables off the main thread, with the program's own code
 // (dice-table.js). Its jobs, each answered by messages to the page:
-//   {type: 'preview', id, seed, rolls, rows}: the header and the first `rows` rows, as text;
-//       answers {type: 'preview', id, size, text, whole, seedRead, total, countRead,
-//       countWrapped}, `whole` when the text is the table, the seed as the header names it, the
-//       rounded number of rolls (0 for none), and how the count's text reads (dice-table.js,
-//       openTable).
+//   {type: 'header', id, seed, rolls}: the table's header (its two lines), as text; answers
+//       {type: 'header', id, size, text, seedRead, total, countRead, countWrapped}: the table's
+//       size, the header, the seed as the header names it, the rounded number of rolls (0 for
+//       none), and how the count's text reads (dice-table.js, openTable).
 //   {type: 'file', id, seed, rolls, folder, name}: the whole table into the file `name` of the
 //       folder `folder` (table-files.js names it) of the origin's private file system, written a
 //       part at a time through a synchronous access handle, so that memory stays the same for any
@@ -38,12 +37,25 @@
 //       and {type: 'check', id, status, verdict, read, size} at the end: `status` 0 where every
 //       roll matches, 1 where a roll differs, 2 where the file is not a table, and `verdict` the
 //       check's own words.
+//   {type: 'check-plan', id, file, seed, parts}: how the file `file` is checked in up to `parts`
+//       parts (1 to 16) on workers side by side (dice-table.js's planCheck, from the file's first
+//       64 KiB): answers {type: 'check-plan', id, seed, rolls, parts}, `parts` each {kind, first,
+//       end, begin}, one alone where the file is checked whole.
+//   {type: 'check-part', id, file, seed, rolls, kind, first, end}: checks a part of a file so
+//       planned, `file` the file from the part's `begin` on (a slice), `seed` and `rolls` the
+//       texts the part is checked with (dice-table.js's openCheckPart), read as a check job reads
+//       its file; answers {type: 'progress', id, read, size} as it goes, and {type: 'check-part',
+//       id, record, fault, notARow, read} at the end: the part's record, for a check-sum job, and
+//       whether it found a fault in the order of its rows or a line that is no row.
+//   {type: 'check-sum', id, records}: the parts' records added up, in the order of their rolls
+//       (dice-table.js's addCheckParts); answers {type: 'check-sum', id, status, verdict}, as a
+//       check job's end gives them for the whole file.
 //   {type: 'cancel', id}: the job `id` that runs in this worker stops at its next look at its
 //       messages, which it takes after each slice of its work (a few milliseconds): a file or CSV
 //       job closes its file, written no further (the page removes it); then answers {type:
 //       'cancelled', id} with the job's progress fields at its stop (`written`, and `rolled` for a
-//       CSV; `counted` for a counts job; `read` for a check). With no such job running, it answers {type:
-//       'cancelled', id} alone. The page ends the worker once it has answered: a worker busy in a
+//       CSV; `counted` for a counts job; `read` for a check or a check's part). With no such job
+//       running, it answers {type: 'cancelled', id} alone. The page ends the worker once it has answered: a worker busy in a
 //       loop that never gave its event loop a turn would run on after being ended (Chromium ends
 //       such a worker only about 2 s later).
 // A failure answers {type: 'error', id, name, message}, `name` the error's (SecurityError where the
@@ -53,7 +65,18 @@
 // version would send one) with an error ('TypeError') before anything is done: in particular, a
 // file is written only into the page's own folder (table-folder.js), under a plain file name.
 
-import { addParts, fairWays, openCheck, openCounts, openCsv, openTable, tableTexts } from './dice-table.js';
+import {
+  addCheckParts,
+  addParts,
+  fairWays,
+  openCheck,
+  openCheckPart,
+  openCounts,
+  openCsv,
+  openTable,
+  planCheck,
+  tableTexts,
+} from './dice-table.js';
 import { fileLockPrefix, tablesFolder } from './table-folder.js';
 
 const progressInterval = 50; // milliseconds between progress messages
@@ -89,39 +112,14 @@ function slices(id) {
   };
 }
 
-async function preview({ id, seed, rolls, rows }) {
+// The header: the first part's bytes up to the end of its second line (the whole table, where
+// that is shorter: none, for a table of no rolls).
+async function header({ id, seed, rolls }) {
   const { size, pull, seedRead, rolls: total, countRead, countWrapped } = await openTable(seed, rolls);
-  const lines = rows + 2; // the header's two lines, then the rows
-  const decoder = new TextDecoder('latin1');
-  let text = '';
-  let linesSeen = 0;
-  for (let part = pull(); part !== null; part = pull()) {
-    let end = 0;
-    while (end < part.length && linesSeen < lines) {
-      const next = part.indexOf(lineFeed, end);
-      if (next < 0) {
-        end = part.length;
-      } else {
-        end = next + 1;
-        linesSeen++;
-      }
-    }
-    text += decoder.decode(part.subarray(0, end));
-    if (linesSeen === lines) {
-      break;
-    }
-  }
-  postMessage({
-    type: 'preview',
-    id,
-    size,
-    text,
-    whole: text.length === size,
-    seedRead,
-    total,
-    countRead,
-    countWrapped,
-  });
+  const part = pull() ?? new Uint8Array();
+  const end = part.indexOf(lineFeed, part.indexOf(lineFeed) + 1) + 1 || part.length;
+  const text = new TextDecoder('latin1').decode(part.subarray(0, end));
+  postMessage({ type: 'header', id, size, text, seedRead, total, countRead, countWrapped });
 }
 
 // The error for a write that stopped at `written` bytes, `of` saying what was to be written and
@@ -262,11 +260,12 @@ async function fit({ id, parts }) {
   postMessage({ type: 'fit', id, ...(await addParts(parts)), fairWays: await fairWays() });
 }
 
-// Reads the file through its stream and feeds each chunk to the check, looking at the job's
-// messages between two chunks (a chunk is fed in a millisecond or so), and stops reading where the
-// check has ended before the file's end (at a line that is no part of a table).
-async function checkFile({ id, file, seed }) {
-  const check = await openCheck(seed);
+// Reads the file through its stream and feeds each chunk to `check` (openCheck()'s or
+// openCheckPart()'s), as the job `id`, looking at the job's messages between two chunks (a chunk is
+// fed in a millisecond or so), and stops reading where the check has ended before the file's end
+// (at a line that is no part of a table, or past a part's rows). Resolves to the bytes read, or to
+// null where the job was cancelled (it then answers 'cancelled').
+async function feedFile(id, file, check) {
   const stopping = slices(id);
   const reader = file.stream().getReader();
   const size = file.size;
@@ -287,7 +286,7 @@ async function checkFile({ id, file, seed }) {
       }
       if (await stopping()) {
         postMessage({ type: 'cancelled', id, read });
-        return;
+        return null;
       }
       if (!more) {
         break;
@@ -296,8 +295,40 @@ async function checkFile({ id, file, seed }) {
   } finally {
     reader.cancel().catch(() => {});
   }
-  const { status, verdict } = check.finish();
-  postMessage({ type: 'check', id, status, verdict, read, size });
+  return read;
+}
+
+async function checkFile({ id, file, seed }) {
+  const check = await openCheck(seed);
+  const read = await feedFile(id, file, check);
+  if (read !== null) {
+    const { status, verdict } = check.finish();
+    postMessage({ type: 'check', id, status, verdict, read, size: file.size });
+  }
+}
+
+// The start of a file read to plan its check in parts: the header and the first rows, with room.
+const planBytes = 65536;
+
+async function checkPlan({ id, file, seed, parts }) {
+  const start = new Uint8Array(await file.slice(0, planBytes).arrayBuffer());
+  postMessage({ type: 'check-plan', id, ...(await planCheck(start, file.size, parts, seed)) });
+}
+
+async function checkPart({ id, file, seed, rolls, kind, from, to }) {
+  const part = await openCheckPart(seed, rolls, { kind, from, to });
+  // feedFile() reads on while the check takes whole chunks: past the part's rows it takes fewer.
+  const check = { feed: (bytes) => part.feed(bytes) === bytes.length, finish: part.finish };
+  const read = await feedFile(id, file, check);
+  if (read !== null) {
+    const { record, fault, notARow } = check.finish();
+    postMessage({ type: 'check-part', id, record, fault: fault !== null, notARow: notARow !== null, read });
+  }
+}
+
+async function checkSum({ id, records }) {
+  const { status, verdict } = await addCheckParts(records);
+  postMessage({ type: 'check-sum', id, status, verdict });
 }
 
 // The instance that reads roll indexes, made for the first.
@@ -309,7 +340,7 @@ async function readRollIndex({ id, text }) {
 }
 
 const jobs = {
-  preview,
+  header,
   file: writeFile,
   csv: writeCsv,
   rows,
@@ -317,6 +348,9 @@ const jobs = {
   fit,
   'roll-index': readRollIndex,
   check: checkFile,
+  'check-plan': checkPlan,
+  'check-part': checkPart,
+  'check-sum': checkSum,
 };
 
 // Each job's fields: what each must be, and how that is checked.
@@ -326,6 +360,8 @@ const jobId = [
   'a whole number from 0 up or a text',
   (value) => whole[1](value) || (typeof value === 'string' && value.length > 0 && value.length <= 1024),
 ];
+const aFile = ['a file', (value) => value instanceof Blob];
+const rollIndex = ['a whole number below 2^32', (value) => whole[1](value) && value < 2 ** 32];
 // A file's fields: the table's texts, and where the file goes.
 const fileFields = {
   id: jobId,
@@ -344,13 +380,38 @@ const fileFields = {
   ],
 };
 const fields = {
-  preview: { id: jobId, seed: text, rolls: text, rows: whole },
+  header: { id: jobId, seed: text, rolls: text },
   file: fileFields,
   csv: fileFields,
   rows: { id: jobId, seed: text, rolls: text, first: whole, count: whole },
   counts: { id: jobId, seed: text, rolls: text, from: whole, to: whole },
   'roll-index': { id: jobId, text },
-  check: { id: jobId, file: ['a file', (value) => value instanceof Blob], seed: text },
+  check: { id: jobId, file: aFile, seed: text },
+  'check-plan': {
+    id: jobId,
+    file: aFile,
+    seed: text,
+    parts: ['a whole number from 1 to 16', (value) => Number.isSafeInteger(value) && value >= 1 && value <= 16],
+  },
+  'check-part': {
+    id: jobId,
+    file: aFile,
+    seed: text,
+    rolls: text,
+    kind: ['first or rows', (value) => value === 'first' || value === 'rows'],
+    from: rollIndex,
+    to: rollIndex,
+  },
+  'check-sum': {
+    id: jobId,
+    records: [
+      'an array of arrays of numbers',
+      (value) =>
+        Array.isArray(value) &&
+        value.length > 0 &&
+        value.every((record) => Array.isArray(record) && record.every((number) => typeof number === 'number')),
+    ],
+  },
   cancel: { id: jobId },
   fit: {
     id: jobId,

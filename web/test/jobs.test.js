@@ -38,7 +38,7 @@ function watchJobs(page) {
         this.addEventListener('message', ({ data }) => events.push({ answer: data.type, ...data }));
       }
       postMessage(message, ...rest) {
-        this.events.push({ sent: message?.type, id: message?.id });
+        this.events.push({ sent: message?.type, id: message?.id, name: message?.name });
         super.postMessage(message, ...rest);
       }
       terminate() {
@@ -232,7 +232,7 @@ eachBrowser(': the download jobs', (session) => {
           assert.ok(stopped.rolled > 0 && stopped.rolled < 2147483640, `${kind}: ${stopped.rolled} rolls at the stop`);
         }
         const removed = await page.evaluate(() => window.jobWatch.removed);
-        const file = events.find((event) => event.sent === type).id; // the file's name
+        const file = events.find((event) => event.sent === type).name; // the file the job writes
         const removedFile = removed.filter((entry) => entry.name === file);
         assert.equal(removedFile.length, 1, `${kind}: its file is removed`);
         assert.equal(removedFile[0].size, stopped.written, `${kind}: nothing is written after the worker stopped`);

@@ -22,7 +22,6 @@ import { bytesText } from '../bytes-text.js';
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const native = resolve(process.env.DICE_NATIVE ?? 'build-program/dice');
-const previewRows = 0; // the preview is the header: the rows are in the view (view.test.js)
 
 // The arguments of the shared output cases: a seed read from letters after digits, wrapped seeds,
 // counts of 0 and below (none printed), and tables larger than the preview; and numbers longer
@@ -53,10 +52,11 @@ function expected(seed, rolls) {
   return expectedCache.get(key);
 }
 
-// What the preview must show: the header and the first rows of the native program's table.
+// What the preview must show: the header of the native program's table, its two lines (the rows
+// are in the view, view.test.js).
 function expectedPreview(seed, rolls) {
   const lines = expected(seed, rolls).toString('latin1').split(/(?<=\n)/);
-  return lines.slice(0, previewRows + 2).join('');
+  return lines.slice(0, 2).join('');
 }
 
 // The version folder of the page assembled in `folder`.
@@ -309,8 +309,9 @@ eachBrowser('', (session, name) => {
     [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: '..' }, /name is "\.\."/],
     [{ type: 'file', id: 'a', seed: 1, rolls: '25', folder: 'tables', name: 'x.txt' }, /seed is 1, not a text/],
     [{ type: 'file', id: 'a', seed: '1', rolls: '25', folder: 'tables', name: 'x.txt', at: 0 }, /does not know: at/],
-    [{ type: 'preview', id: 1, seed: '1', rolls: '25', rows: -1 }, /rows is -1/],
-    [{ type: 'preview', id: 1, seed: '1', rolls: '25' }, /without its rows/],
+    [{ type: 'header', id: 1, seed: '1', rolls: '25', rows: 0 }, /does not know: rows/],
+    [{ type: 'header', id: 1, seed: '1' }, /without its rolls/],
+    [{ type: 'preview', id: 1, seed: '1', rolls: '25', rows: 0 }, /no job of type "preview"/],
     [{ type: 'rows', id: 1, seed: '1', rolls: '25', first: 0.5, count: 1 }, /first is 0\.5/],
     [{ type: 'rows', id: 1, seed: '1', rolls: '25', first: 0, count: '1' }, /count is "1"/],
     [{ type: 'counts', id: null, seed: '1', rolls: '25', from: 0, to: 30 }, /id is null/],
@@ -332,6 +333,15 @@ eachBrowser('', (session, name) => {
     [{ type: 'roll-index', id: 1, text: '5', at: 5 }, /does not know: at/],
     [{ type: 'check', id: 1, file: 'RNG Seed = 1', seed: '' }, /file is "RNG Seed = 1", not a file/],
     [{ type: 'check', id: 1, file: {}, seed: '' }, /file is \[object Object\], not a file/],
+    [{ type: 'check-plan', id: 1, seed: '', parts: 4 }, /check-plan job without its file/],
+    [{ type: 'check-part', id: 1, file: 'x', seed: '', rolls: '', kind: 'first', from: 0, to: 0 }, /file is "x", not a file/],
+    [{ type: 'check-plan', id: 1, file: 'a file', seed: '', parts: 17 }, /parts is 17, not a whole number from 1 to 16/],
+    [{ type: 'check-part', id: 1, file: 'a file', seed: '', rolls: '', kind: 'csv', from: 0, to: 0 }, /kind is "csv", not first or rows/],
+    [{ type: 'check-part', id: 1, file: 'a file', seed: '', rolls: '', kind: 'rows', from: 2 ** 32, to: 0 }, /from is 4294967296, not a whole/],
+    [{ type: 'check-part', id: 1, file: 'a file', seed: '', rolls: '', kind: 'rows', from: 0 }, /without its to/],
+    [{ type: 'check-sum', id: 1, records: [] }, /records is , not an array of arrays of numbers/],
+    [{ type: 'check-sum', id: 1, records: [[1, 2], ['3']] }, /records is 1,2,3, not an array of arrays/],
+    [{ type: 'check-sum', id: 1 }, /check-sum job without its records/],
     [{ type: 'table', id: 1, seed: '1', rolls: '25' }, /no job of type "table"/],
   ];
 
@@ -342,7 +352,9 @@ eachBrowser('', (session, name) => {
     const answers = await page.evaluate(
       async (worker, jobs) => {
         const answers = [];
-        for (const job of jobs) {
+        for (const given of jobs) {
+          // A file named "a file" goes as one (a Blob), which cannot be passed from here.
+          const job = given.file === 'a file' ? { ...given, file: new Blob(['RNG Seed = 1\n']) } : given;
           const running = new Worker(new URL(worker, location.href), { type: 'module' });
           answers.push(
             await new Promise((resolve) => {
