@@ -78,7 +78,7 @@ RollIndex read_roll_index(std::string_view text) {
     index.roll = index.roll > (UINT64_MAX - digit) / 10 ? UINT64_MAX : index.roll * 10 + digit;
   }
   if (index.digits.empty()) {
-    index.digits = "0";
+    index.digits.push_back('0');  // empty: the index is 0
   }
   return index;
 }
