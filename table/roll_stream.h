@@ -86,10 +86,8 @@ class RollStream {
   int pending_first_ = 0;
   int pending_end_ = 0;
   // Room for a run that begins with what is left of a block (less than a run, and up to one index
-  // more for a second pair alone), and the blocks rolled after it, the last one's padding included;
-  // aligned to a cache line, so that the paths' vector stores of a run's first block split none.
-  alignas(64) std::uint16_t
-      two_pairs_[std::size_t{kBlocksPerRun} * kTwoPairsPerBlock + kTwoPairsWritten] = {};
+  // more for a second pair alone), and the blocks rolled after it, the last one's padding included.
+  std::uint16_t two_pairs_[std::size_t{kBlocksPerRun} * kTwoPairsPerBlock + kTwoPairsWritten] = {};
 };
 
 }  // namespace dice
