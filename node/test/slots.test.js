@@ -121,10 +121,13 @@ test('opens of every kind, open at once and taken in turns, each give their own 
   // One instance for the shared one where it was not made yet, and one for each open past its
   // slots.
   assert.equal(instanceCount() - made, opens.length - 16 + (made === 0 ? 1 : 0), 'instances made');
+  // Turns enough for the longest (a table of 300,000 rolls, 13 parts), so that one that never
+  // ends fails rather than runs on.
   let going = opens;
-  while (going.length > 0) {
+  for (let turn = 0; going.length > 0 && turn < 100; turn++) {
     going = going.filter(({ open }) => open.step());
   }
+  assert.deepEqual(going.map(({ name }) => name), [], 'opens still going');
   for (const { name, seed, open } of opens) {
     assert.deepEqual(open.result(), open.expected(), `${name} of seed ${seed}`);
   }
