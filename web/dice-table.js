@@ -34,13 +34,109 @@ function tableModule() {
   return compiled;
 }
 
-// A new instance of the module, with its own generator and buffer.
+// The instances of the module this realm (a page's worker, a Node thread) has made.
+let instancesMade = 0;
+
+// The number of instances of the module this realm has made: one for all its work while no more
+// than the module's slots are open at once (tests count them).
+export function instanceCount() {
+  return instancesMade;
+}
+
+// A new instance of the module, with its own slots and buffer.
 async function newInstance() {
   let instance;
   const imports = wasiImports(() => instance.exports.memory);
   instance = await WebAssembly.instantiate(await tableModule(), imports);
+  instancesMade++;
   instance.exports._initialize();
   return instance.exports;
+}
+
+// The realm's one instance, made when first needed, and its free slots: every slot that
+// dice_use_slot() takes, found by asking it, from 0 up.
+let shared;
+let freeSlots = [];
+
+function sharedInstance() {
+  shared ??= newInstance().then((table) => {
+    const slots = [];
+    while (table.dice_use_slot(slots.length) === 1) {
+      slots.push(slots.length);
+    }
+    table.dice_use_slot(0);
+    freeSlots = slots.reverse();
+    return table;
+  });
+  return shared;
+}
+
+// The slots of opens let go without being ended, freed once their open is collected.
+const unended = new FinalizationRegistry((slot) => freeSlots.push(slot));
+
+// The number of slots of the realm's instance open now (tests look at it).
+export async function slotsOpen() {
+  const table = await sharedInstance();
+  let slots = 0;
+  while (table.dice_use_slot(slots) === 1) {
+    slots++;
+  }
+  return slots - freeSlots.length;
+}
+
+// A place for one open: `table`, the module's functions acting on a free slot of the realm's
+// instance (each call chooses the slot first, so that opens in other slots go on alike), and
+// `end()`, which frees the slot for another open; from then on a call through `table` throws. All
+// slots share the one buffer: a part pulled into it is to be read before any other call. Where
+// every slot is taken, an instance of the open's own, let go with the open. Each open gives its
+// `end()`: called by its last pull or its finish(), and by a caller that leaves it before that; one
+// left without it frees its slot once it is collected.
+async function openPlace() {
+  const table = await sharedInstance();
+  const slot = freeSlots.pop();
+  if (slot === undefined) {
+    const own = { table: await newInstance(), open: true };
+    own.end = () => {
+      own.open = false;
+    };
+    return own;
+  }
+  const place = {
+    open: true,
+    end() {
+      if (place.open) {
+        place.open = false;
+        unended.unregister(place);
+        freeSlots.push(slot);
+      }
+    },
+  };
+  place.table = Object.fromEntries(
+    Object.entries(table).map(([name, value]) => [
+      name,
+      typeof value !== 'function'
+        ? value
+        : (...args) => {
+            if (!place.open) {
+              throw new Error('this table has ended: its slot is free');
+            }
+            table.dice_use_slot(slot);
+            return value(...args);
+          },
+    ]),
+  );
+  unended.register(place, slot, place);
+  return place;
+}
+
+// Runs `work(table)` at once in a place of its own (openPlace), and ends the place after it.
+async function inPlace(work) {
+  const place = await openPlace();
+  try {
+    return work(place.table);
+  } finally {
+    place.end();
+  }
 }
 
 // Writes the texts `seed` and `rolls` into the buffer of `table`, as the module reads them, and
@@ -68,7 +164,7 @@ function rollIndex(value, name) {
   return Math.min(value, uint32Max);
 }
 
-// Opens the table for the texts `seed` and `rolls` in an instance of its own. Returns its size in
+// Opens the table for the texts `seed` and `rolls` in a slot of its own (openPlace). Returns its size in
 // bytes (0 where the count is 0 or less: the program prints nothing), `seedRead`, its seed as its
 // header names it, `rolls`, its rounded number of rolls (0 for none), and `pull()`, which writes the next part into the module's buffer and
 // returns it as a view of that buffer (valid until the next call), or null at the end; and how
@@ -79,7 +175,8 @@ function rollIndex(value, name) {
 // to the row that holds roll `options.to - 1` (`to`: the table's end when not given); `size` is
 // then those rows' size, 0 where `from` is not below `rolls` or `to` not above `from`.
 export async function openTable(seed, rolls, options = {}) {
-  const table = await newInstance();
+  const place = await openPlace();
+  const { table } = place;
   const lengths = writeTexts(table, seed, rolls);
   const rollCount = table.dice_table_roll_count(...lengths);
   let size;
@@ -94,8 +191,12 @@ export async function openTable(seed, rolls, options = {}) {
   const capacity = table.dice_table_buffer_size();
   const buffer = () => new Uint8Array(table.memory.buffer, address, capacity);
   const pull = () => {
-    const length = table.dice_table_pull();
-    return length === 0 ? null : buffer().subarray(0, length);
+    const length = place.open ? table.dice_table_pull() : 0;
+    if (length === 0) {
+      place.end();
+      return null;
+    }
+    return buffer().subarray(0, length);
   };
   return {
     size: Number(size),
@@ -104,20 +205,22 @@ export async function openTable(seed, rolls, options = {}) {
     countRead: table.dice_table_count_read(...lengths),
     countWrapped: table.dice_table_count_wrapped(...lengths) !== 0,
     pull,
+    end: place.end,
   };
 }
 
-// Counts the rolls of the table for the texts `seed` and `rolls` in an instance of its own, a step
+// Counts the rolls of the table for the texts `seed` and `rolls` in a slot of its own, a step
 // at a time; with `options.from` and `options.to` (roll indexes), only its part from roll `from` up
 // to, not including, roll `to` (taken no further than the table's end), reached by a jump, so that
-// parts counted side by side in instances of their own add up to the table. Returns `rolls`, the
+// parts counted side by side in slots or instances of their own add up to the table. Returns `rolls`, the
 // table's rounded number of rolls, or the part's (0: nothing to count);
 // `step(maxRolls)`, which counts up to `maxRolls` more and returns the number counted so far; and
 // `counts()`: the rolls counted so far, how often each pair came (`pairs`, index (first die - 1) *
 // 6 + (second die - 1)), each sum (`sums`, index 0 the sum 2), and Pearson's chi-square of the
 // sums against fair dice with its p-value (10 degrees of freedom).
 export async function openCounts(seed, rolls, options = {}) {
-  const table = await newInstance();
+  const place = await openPlace();
+  const { table } = place;
   const lengths = writeTexts(table, seed, rolls);
   const rollCount =
     options.from === undefined
@@ -140,27 +243,32 @@ export async function openCounts(seed, rolls, options = {}) {
     chiSquare: table.dice_counts_chi_square(),
     pValue: table.dice_counts_p_value(),
   });
-  return { rolls: rollCount, step, counts };
+  return { rolls: rollCount, step, counts, end: place.end };
 }
 
-// The rolls of the table for the texts `seed` and `rolls` as numbers, in an instance of its own,
+// The rolls of the table for the texts `seed` and `rolls` as numbers, in a slot of its own,
 // from roll `options.from` (a roll index; 0 when not given) to the table's end. Returns `rolls`,
 // the table's rounded number of rolls (0 for none), `count`, the number of rolls it gives (0 where
 // `from` is not below `rolls`), and `pull()`, which writes the next rolls into the module's buffer,
 // two bytes a roll (the first die, then the second, 1 to 6), at most 131,072 rolls, and returns
 // them as a view of that buffer (valid until the next call), or null at the end.
 export async function openRolls(seed, rolls, options = {}) {
-  const table = await newInstance();
+  const place = await openPlace();
+  const { table } = place;
   const lengths = writeTexts(table, seed, rolls);
   const rollCount = table.dice_table_roll_count(...lengths);
   const from = options.from === undefined ? 0 : rollIndex(options.from, 'from');
   const count = table.dice_rolls_open(...lengths, from);
   const address = table.dice_table_buffer();
   const pull = () => {
-    const length = table.dice_rolls_pull();
-    return length === 0 ? null : new Uint8Array(table.memory.buffer, address, length);
+    const length = place.open ? table.dice_rolls_pull() : 0;
+    if (length === 0) {
+      place.end();
+      return null;
+    }
+    return new Uint8Array(table.memory.buffer, address, length);
   };
-  return { rolls: rollCount, count, pull };
+  return { rolls: rollCount, count, pull, end: place.end };
 }
 
 // The counts of a table's parts, each counted apart (openCounts with `from` and `to`), added up by
@@ -181,32 +289,35 @@ export async function addParts(parts) {
       }
     }
   }
-  const table = await newInstance();
-  let rolls = 0;
-  for (const pairs of parts) {
-    new Uint32Array(table.memory.buffer, table.dice_part_pairs(), 36).set(pairs);
-    rolls = table.dice_added_pairs_add();
-  }
-  return {
-    rolls,
-    pairs: Array.from(new Uint32Array(table.memory.buffer, table.dice_added_pairs(), 36)),
-    sums: Array.from(new Float64Array(table.memory.buffer, table.dice_added_pairs_sums(), 11)),
-    chiSquare: table.dice_added_pairs_chi_square(),
-    pValue: table.dice_added_pairs_p_value(),
-  };
+  return inPlace((table) => {
+    // The sum starts from none: a slot keeps the last sum made in it.
+    new Uint32Array(table.memory.buffer, table.dice_added_pairs(), 36).fill(0);
+    let rolls = 0;
+    for (const pairs of parts) {
+      new Uint32Array(table.memory.buffer, table.dice_part_pairs(), 36).set(pairs);
+      rolls = table.dice_added_pairs_add();
+    }
+    return {
+      rolls,
+      pairs: Array.from(new Uint32Array(table.memory.buffer, table.dice_added_pairs(), 36)),
+      sums: Array.from(new Float64Array(table.memory.buffer, table.dice_added_pairs_sums(), 11)),
+      chiSquare: table.dice_added_pairs_chi_square(),
+      pValue: table.dice_added_pairs_p_value(),
+    };
+  });
 }
 
 // Each sum's share for fair dice, which the statistics measure the sums against: for the sums 2
 // to 12 in turn, how many of the 36 pairs of dice make it.
 export async function fairWays() {
-  const table = await newInstance();
+  const table = await sharedInstance();
   return Array.from(new Int32Array(table.memory.buffer, table.dice_sum_fair_ways(), 11));
 }
 
 // Why a text names no roll, by the module's number for it (exports/table_export.h).
 const rollIndexFaults = [null, 'empty', 'sign', 'groups', 'notDigits'];
 
-// What a caller can check before it opens anything, with an instance kept for it: `capacity`, the
+// What a caller can check before it opens anything, in the realm's instance: `capacity`, the
 // bytes that the seed's and the count's texts may take together, `rollCount(seed, rolls)`, the
 // rounded number of rolls of that table (a RangeError where the texts do not fit), and
 // `readRollIndex(text)`, the roll's index that `text` names by the module's one rule for it
@@ -215,7 +326,7 @@ const rollIndexFaults = [null, 'empty', 'sign', 'groups', 'notDigits'];
 // names none: 'empty' (nothing but blanks), 'sign', 'groups' (commas or spaces out of place) or
 // 'notDigits' (anything else).
 export async function tableTexts() {
-  const table = await newInstance();
+  const table = await sharedInstance();
   const capacity = table.dice_table_buffer_size();
   const buffer = () => new Uint8Array(table.memory.buffer, table.dice_table_buffer(), capacity);
   const readRollIndex = (text) => {
@@ -238,7 +349,7 @@ export async function tableTexts() {
   };
 }
 
-// The same table as comma-separated values (exports/table_export.h), in an instance of its own: a
+// The same table as comma-separated values (exports/table_export.h), in a slot of its own: a
 // first line "roll,first,second,sum", then a line per roll, "0,2,6,8" (the roll's index from 0,
 // the two dice, their sum), each ended by CR LF. Returns `rolls`, the rounded number of rolls (0:
 // no CSV, nothing to pull), `pull()`, which writes the next part into the module's buffer and
@@ -246,14 +357,22 @@ export async function tableTexts() {
 // `rollsWritten()`, the lines of rolls pulled so far. Its size is known only at its end (a sum of
 // 10 or more takes a byte more), so the rolls written tell how far it is.
 export async function openCsv(seed, rolls) {
-  const table = await newInstance();
+  const place = await openPlace();
+  const { table } = place;
   const rollCount = table.dice_csv_open(...writeTexts(table, seed, rolls));
   const address = table.dice_table_buffer();
+  let written = 0;
   const pull = () => {
-    const length = table.dice_csv_pull();
-    return length === 0 ? null : new Uint8Array(table.memory.buffer, address, length);
+    const length = place.open ? table.dice_csv_pull() : 0;
+    if (length === 0) {
+      written = place.open ? table.dice_csv_rolls_written() : written;
+      place.end();
+      return null;
+    }
+    written = table.dice_csv_rolls_written();
+    return new Uint8Array(table.memory.buffer, address, length);
   };
-  return { rolls: rollCount, pull, rollsWritten: () => table.dice_csv_rolls_written() };
+  return { rolls: rollCount, pull, rollsWritten: () => written, end: place.end };
 }
 
 // The check names of the module's numbers (exports/table_export.h): what a source was found to be,
@@ -315,7 +434,7 @@ function checkResult(table, status) {
   };
 }
 
-// Opens a check of a whole source in an instance of its own: whether its rolls are those its seed
+// Opens a check of a whole source in a slot of its own: whether its rolls are those its seed
 // gives, the comparing done by the module. `seed`, the seed's text for a source without a header
 // (undefined: none given), is read as the table reads it. Returns `feed(bytes)`, which takes the
 // next bytes of the source (a Uint8Array, ending anywhere) and returns false once the check takes
@@ -324,15 +443,28 @@ function checkResult(table, status) {
 // differs, 2 the source is not a table, or needs a seed), the module's verdict in words, and what
 // it found, as the module gives it.
 export async function openCheck(seed) {
-  const table = await newInstance();
-  const lengths = writeTexts(table, seed ?? '', '');
-  if (table.dice_check_open(...lengths) !== 1) {
-    throw new RangeError('the seed does not fit in the buffer');
+  const place = await openPlace();
+  const { table } = place;
+  try {
+    const lengths = writeTexts(table, seed ?? '', '');
+    if (table.dice_check_open(...lengths) !== 1) {
+      throw new RangeError('the seed does not fit in the buffer');
+    }
+  } catch (error) {
+    place.end();
+    throw error;
   }
-  return { feed: checkFeeder(table), finish: () => checkResult(table, table.dice_check_finish()) };
+  const finish = () => {
+    try {
+      return checkResult(table, table.dice_check_finish());
+    } finally {
+      place.end();
+    }
+  };
+  return { feed: checkFeeder(table), finish, end: place.end };
 }
 
-// The feed() of the check open in the instance `table`, as openCheck() gives it.
+// The feed() of the check open in the place `table`, as openCheck() gives it.
 function checkFeeder(table) {
   const address = table.dice_table_buffer();
   const capacity = table.dice_table_buffer_size();
@@ -349,7 +481,7 @@ function checkFeeder(table) {
   };
 }
 
-// ---- A check in parts side by side, an instance each (exports/table_export.h) ----
+// ---- A check in parts side by side, a slot each (exports/table_export.h) ----
 
 // How a source of `size` bytes whose first bytes are `start` (a Uint8Array) is checked in up to
 // `parts` parts, each from its own jump, for a seed given as `seed` (as openCheck() takes it):
@@ -365,7 +497,11 @@ function checkFeeder(table) {
 // starts, and has no function that says where a line of another source does), is the dialogue's
 // saved output, or holds too few rows: it is checked whole.
 export async function planCheck(start, size, parts, seed) {
-  const table = await newInstance();
+  return inPlace((table) => planIn(table, start, size, parts, seed));
+}
+
+// planCheck() in the place `table`.
+function planIn(table, start, size, parts, seed) {
   const lengths = writeTexts(table, seed ?? '', '');
   if (table.dice_check_open(...lengths) !== 1) {
     throw new RangeError('the seed does not fit in the buffer');
@@ -419,7 +555,7 @@ export async function planCheck(start, size, parts, seed) {
   };
 }
 
-// Opens a check of a part of a source in an instance of its own (exports/table_export.h,
+// Opens a check of a part of a source in a slot of its own (exports/table_export.h,
 // dice_check_open_part), checked from the generator jumped ahead to it, so that parts checked side
 // by side add up (addCheckParts) to one check of the source. `seed` and `rolls` are the texts of
 // the table's seed and number of rolls (undefined: not given, for the first part, whose header
@@ -437,12 +573,18 @@ export async function openCheckPart(seed, rolls, part) {
   if (!Object.hasOwn(kinds, part?.kind)) {
     throw new RangeError(`a part's kind is first, rows or csv, not ${String(part?.kind)}`);
   }
-  const table = await newInstance();
-  const lengths = writeTexts(table, seed ?? '', rolls ?? '');
-  const from = part.from === undefined ? 0 : rollIndex(part.from, 'from');
-  const to = part.to === undefined ? 0 : rollIndex(part.to, 'to');
-  if (table.dice_check_open_part(...lengths, kinds[part.kind], from, to) !== 1) {
-    throw new RangeError('the seed and the number of rolls do not fit in the buffer');
+  const place = await openPlace();
+  const { table } = place;
+  try {
+    const lengths = writeTexts(table, seed ?? '', rolls ?? '');
+    const from = part.from === undefined ? 0 : rollIndex(part.from, 'from');
+    const to = part.to === undefined ? 0 : rollIndex(part.to, 'to');
+    if (table.dice_check_open_part(...lengths, kinds[part.kind], from, to) !== 1) {
+      throw new RangeError('the seed and the number of rolls do not fit in the buffer');
+    }
+  } catch (error) {
+    place.end();
+    throw error;
   }
   const address = table.dice_table_buffer();
   const capacity = table.dice_table_buffer_size();
@@ -460,32 +602,39 @@ export async function openCheckPart(seed, rolls, part) {
     return taken;
   };
   const finish = () => {
-    const result = checkResult(table, table.dice_check_finish());
-    const record = Array.from(
-      new Float64Array(table.memory.buffer, table.dice_check_record(), table.dice_check_record_size()),
-    );
-    return { ...result, record, rowsOffset: table.dice_check_rows_offset() };
+    try {
+      const result = checkResult(table, table.dice_check_finish());
+      const record = Array.from(
+        new Float64Array(table.memory.buffer, table.dice_check_record(), table.dice_check_record_size()),
+      );
+      return { ...result, record, rowsOffset: table.dice_check_rows_offset() };
+    } finally {
+      place.end();
+    }
   };
+  // Asks nothing of the slot, so that it also answers once the part has ended.
+  const shared = await sharedInstance();
   const rowOffset = (rowsOffset, roll, layout) =>
-    table.dice_check_row_offset(rowsOffset, rollIndex(roll, 'roll'), layout.crlf ? 1 : 0, layout.blanksRemoved ? 1 : 0);
-  return { feed, finish, rowOffset };
+    shared.dice_check_row_offset(rowsOffset, rollIndex(roll, 'roll'), layout.crlf ? 1 : 0, layout.blanksRemoved ? 1 : 0);
+  return { feed, finish, rowOffset, end: place.end };
 }
 
 // The results of a source's parts, checked side by side (openCheckPart), added up in the order of
-// their rolls by the module (add_check_part in table/table_check.h), in an instance of its own:
+// their rolls by the module (add_check_part in table/table_check.h), in a slot of its own:
 // `records`, each part's record. Returns the result, as openCheck's finish() gives it for the
 // whole source.
 export async function addCheckParts(records) {
-  const table = await newInstance();
-  const size = table.dice_check_record_size();
-  table.dice_check_parts_start();
-  let status = 2;
-  for (const record of records) {
-    if (record.length !== size) {
-      throw new RangeError(`a part's record has ${size} numbers, not ${record.length}`);
+  return inPlace((table) => {
+    const size = table.dice_check_record_size();
+    table.dice_check_parts_start();
+    let status = 2;
+    for (const record of records) {
+      if (record.length !== size) {
+        throw new RangeError(`a part's record has ${size} numbers, not ${record.length}`);
+      }
+      new Float64Array(table.memory.buffer, table.dice_check_parts_room(), size).set(record);
+      status = table.dice_check_parts_add();
     }
-    new Float64Array(table.memory.buffer, table.dice_check_parts_room(), size).set(record);
-    status = table.dice_check_parts_add();
-  }
-  return checkResult(table, status);
+    return checkResult(table, status);
+  });
 }

@@ -115,10 +115,11 @@ function slices(id) {
 // The header: the first part's bytes up to the end of its second line (the whole table, where
 // that is shorter: none, for a table of no rolls).
 async function header({ id, seed, rolls }) {
-  const { size, pull, seedRead, rolls: total, countRead, countWrapped } = await openTable(seed, rolls);
+  const { size, pull, end: endTable, seedRead, rolls: total, countRead, countWrapped } = await openTable(seed, rolls);
   const part = pull() ?? new Uint8Array();
   const end = part.indexOf(lineFeed, part.indexOf(lineFeed) + 1) + 1 || part.length;
   const text = new TextDecoder('latin1').decode(part.subarray(0, end));
+  endTable();
   postMessage({ type: 'header', id, size, text, seedRead, total, countRead, countWrapped });
 }
 
@@ -192,12 +193,13 @@ async function writeParts({ id, folder: folderName, name }, { pull, progress, sh
 }
 
 async function writeFile(job) {
-  const { size, pull } = await openTable(job.seed, job.rolls);
+  const { size, pull, end } = await openTable(job.seed, job.rolls);
+  // A write that stops or fails before the table's end frees its slot here.
   const written = await writeParts(job, {
     pull,
     progress: (written) => ({ written, size }),
     shortBy: (written, length) => shortWrite(written + length, `of ${size} bytes`, size - written - length),
-  });
+  }).finally(end);
   if (written !== null) {
     postMessage({ type: 'done', id: job.id, size });
   }
@@ -207,7 +209,7 @@ async function writeFile(job) {
 const shortestCsvLine = 9;
 
 async function writeCsv(job) {
-  const { rolls, pull, rollsWritten } = await openCsv(job.seed, job.rolls);
+  const { rolls, pull, rollsWritten, end } = await openCsv(job.seed, job.rolls);
   const size = await writeParts(job, {
     pull,
     progress: (written) => ({ written, rolled: rollsWritten(), rolls }),
@@ -217,7 +219,7 @@ async function writeCsv(job) {
         `bytes of the CSV, with ${rolls - rollsWritten()} rolls after that part`,
         part.length - length + (rolls - rollsWritten()) * shortestCsvLine,
       ),
-  });
+  }).finally(end);
   if (size !== null) {
     postMessage({ type: 'done', id: job.id, size });
   }
@@ -238,6 +240,15 @@ const countStep = 1_000_000; // rolls counted between two looks at the clock (ab
 
 async function count({ id, seed, rolls, from, to }) {
   const counting = await openCounts(seed, rolls, { from, to });
+  try {
+    await countAll(id, counting);
+  } finally {
+    counting.end();
+  }
+}
+
+// Counts the rolls of `counting` (openCounts()'s) for the job `id`, and posts their counts.
+async function countAll(id, counting) {
   const stopping = slices(id);
   let counted = 0;
   let reported = performance.now();
@@ -300,10 +311,15 @@ async function feedFile(id, file, check) {
 
 async function checkFile({ id, file, seed }) {
   const check = await openCheck(seed);
-  const read = await feedFile(id, file, check);
-  if (read !== null) {
-    const { status, verdict } = check.finish();
-    postMessage({ type: 'check', id, status, verdict, read, size: file.size });
+  // A check cancelled or failing before its finish frees its slot here.
+  try {
+    const read = await feedFile(id, file, check);
+    if (read !== null) {
+      const { status, verdict } = check.finish();
+      postMessage({ type: 'check', id, status, verdict, read, size: file.size });
+    }
+  } finally {
+    check.end();
   }
 }
 
@@ -319,10 +335,14 @@ async function checkPart({ id, file, seed, rolls, kind, from, to }) {
   const part = await openCheckPart(seed, rolls, { kind, from, to });
   // feedFile() reads on while the check takes whole chunks: past the part's rows it takes fewer.
   const check = { feed: (bytes) => part.feed(bytes) === bytes.length, finish: part.finish };
-  const read = await feedFile(id, file, check);
-  if (read !== null) {
-    const { record, fault, notARow } = check.finish();
-    postMessage({ type: 'check-part', id, record, fault: fault !== null, notARow: notARow !== null, read });
+  try {
+    const read = await feedFile(id, file, check);
+    if (read !== null) {
+      const { record, fault, notARow } = check.finish();
+      postMessage({ type: 'check-part', id, record, fault: fault !== null, notARow: notARow !== null, read });
+    }
+  } finally {
+    part.end();
   }
 }
 
@@ -331,7 +351,8 @@ async function checkSum({ id, records }) {
   postMessage({ type: 'check-sum', id, status, verdict });
 }
 
-// The instance that reads roll indexes, made for the first.
+// The reading of roll indexes, in the worker's one instance, made for the first where no job made
+// it before.
 let texts = null;
 
 async function readRollIndex({ id, text }) {

@@ -94,17 +94,21 @@ export async function checkTable(source, options) {
       return inParts;
     }
   }
-  // The instance is made when the source's first chunk comes (or it ends with none), so that a
-  // source that cannot be read makes none. A loop left early ends the source: a stream is
-  // destroyed, an iterator returned.
+  // The check's slot is taken when the source's first chunk comes (or it ends with none), so that
+  // a source that cannot be read takes none, and freed by finish() or by a source that fails. A
+  // loop left early ends the source: a stream is destroyed, an iterator returned.
   let check;
-  for await (const chunk of chunks()) {
-    const bytes = bytesOf(chunk);
-    check ??= await openCheck(seed);
-    if (!check.feed(bytes)) {
-      break;
+  try {
+    for await (const chunk of chunks()) {
+      const bytes = bytesOf(chunk);
+      check ??= await openCheck(seed);
+      if (!check.feed(bytes)) {
+        break;
+      }
     }
+    check ??= await openCheck(seed);
+    return check.finish();
+  } finally {
+    check?.end();
   }
-  check ??= await openCheck(seed);
-  return check.finish();
 }

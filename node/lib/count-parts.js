@@ -75,11 +75,15 @@ function countInWorker(part, start, running) {
 async function countHere(part) {
   try {
     const counting = await openCounts(part.seed, part.rolls, { from: part.from, to: part.to });
-    while (counting.step(countStep) < counting.rolls) {
-      await setImmediate();
+    try {
+      while (counting.step(countStep) < counting.rolls) {
+        await setImmediate();
+      }
+      const { rolls, pairs } = counting.counts();
+      return { rolls, pairs };
+    } finally {
+      counting.end();
     }
-    const { rolls, pairs } = counting.counts();
-    return { rolls, pairs };
   } catch (error) {
     const why = `counting ${partName(part)} in this thread failed: ${error.message}`;
     throw new Error(why, { cause: error });

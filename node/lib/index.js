@@ -2,8 +2,10 @@
 // table's functions (exports/table_export.h) built for WebAssembly, through dice-table.js, the
 // module the web page uses too (the package ships a copy of it). The seed and the number of rolls
 // are given as text, read as the program reads its two arguments; the table comes a part (at most
-// 256 KiB) at a time, so any count takes the same memory. Each table gets a module instance of its
-// own, so tables taken side by side do not mix, made when its first part is asked for. Every
+// 256 KiB) at a time, so any count takes the same memory. Each table gets a slot of its own in the
+// thread's one module instance (dice-table.js), so tables taken side by side do not mix, taken
+// when its first part is asked for and freed at its end (a 17th table open at once gets an
+// instance of its own). Every
 // function checks its arguments when it is called: rollTable and rollTableStream throw there, the
 // functions that give a promise reject it.
 // This is an ES module alone: it waits for the module's instance at its top level, which
@@ -15,7 +17,7 @@ import { Readable } from 'node:stream';
 import { countInParts } from './count-parts.js';
 import { openCounts, openRolls, openTable, tableTexts } from './dice-table.js';
 
-// An instance kept for the checks made at each call: whether the texts fit, and the table's
+// The checks made at each call, in the thread's instance: whether the texts fit, and the table's
 // number of rolls.
 const texts = await tableTexts();
 
@@ -148,18 +150,23 @@ function checkedArguments(caller, seed, rollCount, options, readers = {}) {
 export async function rollTableSize(seed, rollCount, options) {
   const checked = checkedArguments('rollTableSize', seed, rollCount, options, tableOptions);
   const table = await openTable(checked.seedText, checked.countText, checked.options);
+  table.end();
   return table.size;
 }
 
-// The parts of the table that `open()` opens, as strings. The table is opened, in an instance of
-// its own, when the first part is asked for, not before: an iterator that is never iterated holds
-// nothing. The instance is the generator's alone, so it is let go when the parts end or the
-// iterator is ended early (return(), or a for await left early).
+// The parts of the table that `open()` opens, as strings. The table is opened, in a slot of its
+// own, when the first part is asked for, not before: an iterator that is never iterated holds
+// nothing. The slot is freed when the parts end or the iterator is ended early (return(), or a
+// for await left early). Each part is decoded before it is given: the buffer is all slots'.
 async function* tableParts(open) {
-  const { pull } = await open();
-  const decoder = new TextDecoder('latin1');
-  for (let part = pull(); part !== null; part = pull()) {
-    yield decoder.decode(part);
+  const { pull, end } = await open();
+  try {
+    const decoder = new TextDecoder('latin1');
+    for (let part = pull(); part !== null; part = pull()) {
+      yield decoder.decode(part);
+    }
+  } finally {
+    end();
   }
 }
 
@@ -196,18 +203,27 @@ export async function rollCounts(seed, rollCount, options) {
     return countInParts(seedText, countText, rolls, Math.max(2, availableParallelism()));
   }
   const counting = await openCounts(seedText, countText);
-  while (counting.step(countStep) < counting.rolls) {
-    await setImmediate();
+  try {
+    while (counting.step(countStep) < counting.rolls) {
+      await setImmediate();
+    }
+    return counting.counts();
+  } finally {
+    counting.end();
   }
-  return counting.counts();
 }
 
 // The rolls that `open()` opens, as chunks: each a copy of the rolls that the module's buffer
-// holds. Opened when the first chunk is asked for, and let go at the end, as tableParts does.
+// holds. Opened when the first chunk is asked for, and its slot freed at the end, as tableParts
+// does.
 async function* rollChunks(open) {
-  const { pull } = await open();
-  for (let chunk = pull(); chunk !== null; chunk = pull()) {
-    yield chunk.slice();
+  const { pull, end } = await open();
+  try {
+    for (let chunk = pull(); chunk !== null; chunk = pull()) {
+      yield chunk.slice();
+    }
+  } finally {
+    end();
   }
 }
 

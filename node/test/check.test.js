@@ -7,6 +7,7 @@ import { Readable } from 'node:stream';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { slotsOpen } from '../lib/dice-table.js';
 import { checkTable } from '../lib/index.js';
 import { nativeCsv, nativeOutput, needsNative } from './reference.js';
 
@@ -236,9 +237,9 @@ test('stops reading a source that is no table', async () => {
   assert.ok(returned);
 });
 
-// A check's instance is made when its source's first bytes come: none for a file that cannot be
-// read, one for a check.
-test('makes an instance only for a source that can be read', async () => {
+// Every check is made in the thread's one instance (made by the import), in a slot freed at its
+// end, also where its source cannot be read.
+test('makes no instance for a check, and frees its slot', async () => {
   const instantiate = WebAssembly.instantiate;
   let made = 0;
   WebAssembly.instantiate = (...args) => {
@@ -247,9 +248,16 @@ test('makes an instance only for a source that can be read', async () => {
   };
   try {
     await assert.rejects(checkTable(join(folder, 'no such file')), { code: 'ENOENT' });
-    assert.equal(made, 0);
+    assert.equal(await slotsOpen(), 0);
+    const failing = (async function* () {
+      yield Buffer.from('RNG Seed = 7\n');
+      throw new Error('the source failed');
+    })();
+    await assert.rejects(checkTable(failing), /the source failed/);
+    assert.equal(await slotsOpen(), 0);
     await checkTable(Readable.from([Buffer.from('RNG Seed = 7\n')]));
-    assert.equal(made, 1);
+    assert.equal(await slotsOpen(), 0);
+    assert.equal(made, 0);
   } finally {
     WebAssembly.instantiate = instantiate;
   }

@@ -2,8 +2,10 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
-// What the iterators and streams hold: each module instance is made when the first part or chunk
-// is asked for, and let go when the iteration ends, however it ends. Counted in a child process
+// What the iterators and streams hold: the thread's one instance is made when the package is
+// imported (its arguments are checked there), and serves every iteration, a slot each, taken when
+// the first part or chunk is asked for and freed when the iteration ends, however it ends; an
+// iteration past the slots makes an instance of its own, let go at its end. Counted in a child process
 // that wraps WebAssembly.instantiate, keeping a weak reference to each instance it makes, and that
 // may collect garbage (--expose-gc) to see which instances are still held.
 const script = `
@@ -58,11 +60,19 @@ for (const [way, count, end] of ends) {
     ended.push({ what: name + ', ' + way, made: instances.length - start });
   }
 }
+// More iterations open at once than slots, each after its first value: the last make instances
+// of their own, which are let go at their end.
+const start = instances.length;
+const many = Array.from({ length: 20 }, () => dice.rollTable('1', '1000000'));
+for (const made of many) await made.next();
+const past = instances.length - start;
+for (const made of many) await made.return();
+kept.push(...many);
 await new Promise((resolve) => setTimeout(resolve, 20));
 globalThis.gc();
 await new Promise((resolve) => setTimeout(resolve, 20));
 const held = instances.slice(before).filter((instance) => instance.deref() !== undefined).length;
-console.log(JSON.stringify({ unread, kept: kept.length, ended, held }));
+console.log(JSON.stringify({ before, unread, kept: kept.length, ended, past, held }));
 `;
 
 test('an iterator holds an instance only from its first value to its end', () => {
@@ -74,11 +84,13 @@ test('an iterator holds an instance only from its first value to its end', () =>
   assert.equal(run.stderr, '');
   assert.equal(run.status, 0);
   const seen = JSON.parse(run.stdout);
-  assert.equal(seen.kept, 8000 + 12);
+  assert.equal(seen.before, 1, 'instances made by importing the package');
+  assert.equal(seen.kept, 8000 + 12 + 20);
   assert.equal(seen.unread, 0, 'instances made for iterators that were never iterated');
   assert.equal(seen.ended.length, 12);
   for (const { what, made } of seen.ended) {
-    assert.equal(made, 1, `instances made for ${what}`);
+    assert.equal(made, 0, `instances made for ${what}, with slots free`);
   }
+  assert.equal(seen.past, 20 - 16, 'instances made for 20 iterations at once');
   assert.equal(seen.held, 0, 'instances still held once every iteration ended');
 });
